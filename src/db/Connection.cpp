@@ -1,0 +1,82 @@
+#include "Connection.h"
+
+#include "DbError.h"
+#include "OdbcString.h"
+#include "RecordSet.h"
+
+namespace {
+
+const QString KnownDriver = QStringLiteral("MySQL ODBC 5.1 Driver");
+constexpr unsigned OptionCompress = 2048;
+constexpr unsigned long MaxPacket = 1024UL * 1024 * 1024;
+
+unsigned parsePort(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return 0; // the library's default port
+    bool ok = false;
+    const unsigned port = text.trimmed().toUInt(&ok);
+    if (!ok || port > 65535)
+        throw DbError(QStringLiteral("The port \"%1\" is not a number from 0 to 65535.").arg(text));
+    return port;
+}
+
+} // namespace
+
+void Connection::open(const QString& connectionString)
+{
+    if (m_mysql)
+        throw DbError(QStringLiteral("Operation is not allowed when the object is open."));
+    const auto keys = OdbcString::parse(connectionString);
+    const QString driver = keys.value(QStringLiteral("DRIVER"));
+    if (driver.compare(KnownDriver, Qt::CaseInsensitive) != 0)
+        throw DbError(QStringLiteral("Data source name not found and no default driver specified: the driver "
+                                     "\"%1\" is not known (the one known driver is \"%2\").")
+                          .arg(driver, KnownDriver));
+    const unsigned port = parsePort(keys.value(QStringLiteral("PORT")));
+    const unsigned options = keys.value(QStringLiteral("OPTION")).toUInt();
+
+    MysqlPtr mysql(mysql_init(nullptr));
+    if (!mysql)
+        throw DbError(QStringLiteral("Out of memory while preparing a connection."));
+    const unsigned connectTimeout = unsigned(m_connectionTimeout);
+    const unsigned commandTimeout = unsigned(m_commandTimeout);
+    mysql_options(mysql.get(), MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    mysql_options(mysql.get(), MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
+    mysql_options(mysql.get(), MYSQL_OPT_READ_TIMEOUT, &commandTimeout);
+    mysql_options(mysql.get(), MYSQL_OPT_WRITE_TIMEOUT, &commandTimeout);
+    mysql_options(mysql.get(), MYSQL_OPT_MAX_ALLOWED_PACKET, &MaxPacket);
+
+    const QByteArray host = keys.value(QStringLiteral("SERVER")).toUtf8();
+    const QByteArray user = keys.value(QStringLiteral("USER")).toUtf8();
+    const QByteArray password = keys.value(QStringLiteral("PASSWORD")).toUtf8();
+    const QByteArray database = keys.value(QStringLiteral("DATABASE")).toUtf8();
+    const unsigned long flags = (options & OptionCompress) ? CLIENT_COMPRESS : 0;
+    // "localhost" reaches the local socket, as every MariaDB client takes it.
+    if (!mysql_real_connect(mysql.get(), host.constData(), user.constData(), password.constData(),
+                            database.isEmpty() ? nullptr : database.constData(), port, nullptr, flags))
+        throw DbError(QString::fromUtf8(mysql_error(mysql.get())), mysql_errno(mysql.get()));
+    m_mysql = std::move(mysql);
+}
+
+void Connection::close()
+{
+    if (!m_mysql)
+        throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
+    m_mysql.reset();
+}
+
+MYSQL* Connection::handle() const
+{
+    if (!m_mysql)
+        throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
+    return m_mysql.get();
+}
+
+RecordSet Connection::execute(const QString& statement)
+{
+    RecordSet records;
+    records.open(statement, *this);
+    records.eof(); // runs the statement now, as an execute must
+    return records;
+}

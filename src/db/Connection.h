@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Handles.h"
+
+#include <QString>
+
+class RecordSet;
+
+// One session with a MySQL or MariaDB server, opened from an ODBC-style connection string.
+// Closing, or destroying the object, ends the session.
+class Connection {
+public:
+    static constexpr int UseServer = 2;
+    static constexpr int UseClient = 3;
+
+    Connection() = default;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Set before open(). Mode and cursor location only mirror the callers' intent: every result
+    // is streamed from the server whatever they say.
+    void setMode(int mode) { m_mode = mode; }
+    void setCursorLocation(int location) { m_cursorLocation = location; }
+    void setCommandTimeout(int seconds) { m_commandTimeout = seconds; }
+    void setConnectionTimeout(int seconds) { m_connectionTimeout = seconds; }
+    int mode() const { return m_mode; }
+    int cursorLocation() const { return m_cursorLocation; }
+
+    // Throws DbError with the server's or the library's message when the session cannot start.
+    void open(const QString& connectionString);
+    bool isOpen() const { return m_mysql != nullptr; }
+    void close();
+
+    // Runs a statement and returns its rows, read one at a time as the caller moves on.
+    RecordSet execute(const QString& statement);
+
+    // The live handle; throws when the connection is not open.
+    MYSQL* handle() const;
+
+private:
+    MysqlPtr m_mysql;
+    int m_mode = 0;
+    int m_cursorLocation = UseServer;
+    int m_commandTimeout = 30;
+    int m_connectionTimeout = 15;
+};

@@ -1,0 +1,270 @@
+#include "RecordSet.h"
+
+#include "Connection.h"
+#include "DbError.h"
+#include "FieldType.h"
+#include "Handles.h"
+#include "SqlName.h"
+
+#include <algorithm>
+#include <vector>
+
+struct RecordSetState {
+    MYSQL* mysql = nullptr;
+    StmtPtr stmt;
+    ResultPtr meta;
+    MYSQL_FIELD* columns = nullptr;
+    std::vector<Field> fields;
+    bool executed = false;
+    bool atEnd = false;
+    std::vector<MYSQL_BIND> binds;
+    std::vector<unsigned long> lengths;
+    std::vector<my_bool> nulls;
+    std::vector<my_bool> errors;
+    StmtPtr insert; // the pending row of addNew()
+};
+
+namespace {
+
+DbError stmtError(MYSQL_STMT* stmt)
+{
+    return DbError(QString::fromUtf8(mysql_stmt_error(stmt)), mysql_stmt_errno(stmt));
+}
+
+DbError closedError()
+{
+    return DbError(QStringLiteral("Operation is not allowed when the object is closed."));
+}
+
+} // namespace
+
+RecordSet::RecordSet() = default;
+RecordSet::~RecordSet() = default;
+RecordSet::RecordSet(RecordSet&&) noexcept = default;
+RecordSet& RecordSet::operator=(RecordSet&&) noexcept = default;
+
+RecordSetState& RecordSet::state() const
+{
+    if (!d)
+        throw closedError();
+    return *d;
+}
+
+void RecordSet::open(const QString& source, Connection& connection)
+{
+    if (d)
+        throw DbError(QStringLiteral("Operation is not allowed when the object is open."));
+    auto s = std::make_unique<RecordSetState>();
+    s->mysql = connection.handle();
+    s->stmt.reset(mysql_stmt_init(s->mysql));
+    if (!s->stmt)
+        throw DbError(QString::fromUtf8(mysql_error(s->mysql)), mysql_errno(s->mysql));
+    const QByteArray sql = source.toUtf8();
+    if (mysql_stmt_prepare(s->stmt.get(), sql.constData(), sql.size()))
+        throw stmtError(s->stmt.get());
+    s->meta.reset(mysql_stmt_result_metadata(s->stmt.get()));
+    if (s->meta) {
+        s->columns = mysql_fetch_fields(s->meta.get());
+        for (unsigned i = 0; i < mysql_num_fields(s->meta.get()); ++i)
+            s->fields.push_back(Field(s.get(), int(i)));
+    }
+    d = std::move(s);
+}
+
+bool RecordSet::isOpen() const { return d != nullptr; }
+
+void RecordSet::close()
+{
+    state();
+    d.reset();
+}
+
+int RecordSet::fieldCount() const { return int(state().fields.size()); }
+
+Field& RecordSet::field(int index)
+{
+    auto& s = state();
+    if (index < 0 || index >= int(s.fields.size()))
+        throw DbError(QStringLiteral("Item cannot be found in the collection corresponding to the requested name "
+                                     "or ordinal (%1).")
+                          .arg(index));
+    return s.fields[size_t(index)];
+}
+
+Field& RecordSet::field(const QString& name)
+{
+    auto& s = state();
+    for (auto& f : s.fields)
+        if (f.name().compare(name, Qt::CaseInsensitive) == 0)
+            return f;
+    throw DbError(QStringLiteral("Item cannot be found in the collection corresponding to the requested name "
+                                 "or ordinal (%1).")
+                      .arg(name));
+}
+
+bool RecordSet::eof()
+{
+    if (!state().executed)
+        execute();
+    return d->atEnd;
+}
+
+void RecordSet::moveNext()
+{
+    if (eof())
+        throw DbError(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+    fetchNext();
+}
+
+void RecordSet::execute()
+{
+    auto& s = state();
+    if (mysql_stmt_execute(s.stmt.get()))
+        throw stmtError(s.stmt.get());
+    s.executed = true;
+    // Statements such as SHOW describe their columns only once they have run.
+    if (!s.meta) {
+        s.meta.reset(mysql_stmt_result_metadata(s.stmt.get()));
+        if (s.meta) {
+            s.columns = mysql_fetch_fields(s.meta.get());
+            for (unsigned i = 0; i < mysql_num_fields(s.meta.get()); ++i)
+                s.fields.push_back(Field(&s, int(i)));
+        }
+    }
+    const size_t count = s.fields.size();
+    if (count == 0) {
+        s.atEnd = true;
+        return;
+    }
+    // Nothing is copied at fetch time: values are read from the row with mysql_stmt_fetch_column.
+    s.binds.assign(count, MYSQL_BIND{});
+    s.lengths.assign(count, 0);
+    s.nulls.assign(count, 0);
+    s.errors.assign(count, 0);
+    for (size_t i = 0; i < count; ++i) {
+        s.binds[i].buffer_type = MYSQL_TYPE_STRING;
+        s.binds[i].length = &s.lengths[i];
+        s.binds[i].is_null = &s.nulls[i];
+        s.binds[i].error = &s.errors[i];
+    }
+    if (mysql_stmt_bind_result(s.stmt.get(), s.binds.data()))
+        throw stmtError(s.stmt.get());
+    fetchNext();
+}
+
+void RecordSet::fetchNext()
+{
+    auto& s = state();
+    const int rc = mysql_stmt_fetch(s.stmt.get());
+    if (rc == 1)
+        throw stmtError(s.stmt.get());
+    s.atEnd = rc == MYSQL_NO_DATA;
+}
+
+void RecordSet::addNew()
+{
+    auto& s = state();
+    if (s.fields.empty())
+        throw DbError(QStringLiteral("The statement has no field to add a row to."));
+    const MYSQL_FIELD& column = s.columns[0];
+    const QString table = QString::fromUtf8(column.org_table, int(column.org_table_length));
+    const QString name = QString::fromUtf8(column.org_name, int(column.org_name_length));
+    const QString db = QString::fromUtf8(column.db, int(column.db_length));
+    if (table.isEmpty() || name.isEmpty())
+        throw DbError(QStringLiteral("The field \"%1\" is not a column of a table, so no row can be added to it.")
+                          .arg(QString::fromUtf8(column.name)));
+    const QString target = (db.isEmpty() ? QString() : quoteName(db) + QLatin1Char('.')) + quoteName(table);
+    const QByteArray sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(target, quoteName(name)).toUtf8();
+
+    StmtPtr insert(mysql_stmt_init(s.mysql));
+    if (!insert)
+        throw DbError(QString::fromUtf8(mysql_error(s.mysql)), mysql_errno(s.mysql));
+    if (mysql_stmt_prepare(insert.get(), sql.constData(), sql.size()))
+        throw stmtError(insert.get());
+    // An empty value unless long data arrives: an empty buffer, not a missing one, which would be NULL.
+    static char nothing = 0;
+    MYSQL_BIND param{};
+    param.buffer_type = MYSQL_TYPE_LONG_BLOB;
+    param.buffer = &nothing;
+    param.buffer_length = 0;
+    if (mysql_stmt_bind_param(insert.get(), &param))
+        throw stmtError(insert.get());
+    s.insert = std::move(insert);
+}
+
+void RecordSet::update()
+{
+    auto& s = state();
+    if (!s.insert)
+        throw DbError(QStringLiteral("There is no new row to write: call addNew first."));
+    StmtPtr insert = std::move(s.insert); // the row is written once, or dropped on failure
+    if (mysql_stmt_execute(insert.get()))
+        throw stmtError(insert.get());
+}
+
+QString Field::name() const
+{
+    const MYSQL_FIELD& c = m_state->columns[m_index];
+    return QString::fromUtf8(c.name, int(c.name_length));
+}
+
+int Field::type() const { return FieldType::of(m_state->columns[m_index]); }
+
+namespace {
+void requireRow(const RecordSetState& s)
+{
+    if (!s.executed || s.atEnd)
+        throw DbError(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+}
+} // namespace
+
+bool Field::isNull() const
+{
+    requireRow(*m_state);
+    return m_state->nulls[size_t(m_index)];
+}
+
+qint64 Field::size() const
+{
+    requireRow(*m_state);
+    return m_state->nulls[size_t(m_index)] ? 0 : qint64(m_state->lengths[size_t(m_index)]);
+}
+
+qint64 Field::read(qint64 offset, char* buffer, qint64 max) const
+{
+    const qint64 total = size();
+    if (offset >= total || max <= 0)
+        return 0;
+    unsigned long length = 0;
+    my_bool isNull = 0;
+    my_bool error = 0;
+    MYSQL_BIND bind{};
+    bind.buffer_type = MYSQL_TYPE_STRING;
+    bind.buffer = buffer;
+    bind.buffer_length = static_cast<unsigned long>(max);
+    bind.length = &length;
+    bind.is_null = &isNull;
+    bind.error = &error;
+    if (mysql_stmt_fetch_column(m_state->stmt.get(), &bind, unsigned(m_index), static_cast<unsigned long>(offset)))
+        throw stmtError(m_state->stmt.get());
+    return std::min(max, total - offset);
+}
+
+QByteArray Field::value() const
+{
+    const qint64 total = size();
+    // One byte of room beyond the value: the library may end a text with a NUL.
+    QByteArray bytes(total + 1, Qt::Uninitialized);
+    bytes.truncate(read(0, bytes.data(), total + 1));
+    return bytes;
+}
+
+void Field::appendChunk(const char* data, qint64 size)
+{
+    if (!m_state->insert || m_index != 0)
+        throw DbError(QStringLiteral("Chunks can be appended only to field 0 of a new row (call addNew first)."));
+    if (size <= 0)
+        return;
+    if (mysql_stmt_send_long_data(m_state->insert.get(), 0, data, static_cast<unsigned long>(size)))
+        throw stmtError(m_state->insert.get());
+}

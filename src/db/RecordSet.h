@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+class Connection;
+struct RecordSetState;
+
+// One column of a record set. Its value belongs to the record set's current row.
+class Field {
+public:
+    QString name() const;
+    int type() const; // ADO numbering, see FieldType
+
+    bool isNull() const;
+    qint64 size() const;
+    QByteArray value() const; // the whole value: meant for names and other small values
+    // Copies up to max bytes of the value, starting at offset, into buffer; returns how many.
+    qint64 read(qint64 offset, char* buffer, qint64 max) const;
+
+    // After RecordSet::addNew(): sends bytes of the new row's value to the server at once.
+    void appendChunk(const char* data, qint64 size);
+    void appendChunk(const QByteArray& data) { appendChunk(data.constData(), data.size()); }
+
+private:
+    friend class RecordSet;
+    Field(RecordSetState* state, int index) : m_state(state), m_index(index) {}
+    RecordSetState* m_state;
+    int m_index;
+};
+
+// The rows of a prepared statement, read from the server one at a time (nothing is buffered),
+// so memory does not grow with the number of rows. Opening only prepares the statement: its
+// fields are known at once, and the statement runs on the first look at a row. A record set
+// that is opened only to learn its fields, or to add a row, therefore never reads a row.
+class RecordSet {
+public:
+    RecordSet();
+    ~RecordSet();
+    RecordSet(RecordSet&&) noexcept;
+    RecordSet& operator=(RecordSet&&) noexcept;
+
+    void setCursorType(int type) { m_cursorType = type; }
+    void setLockType(int type) { m_lockType = type; }
+
+    void open(const QString& source, Connection& connection);
+    bool isOpen() const;
+    void close();
+
+    int fieldCount() const;
+    Field& field(int index);
+    Field& field(const QString& name);
+
+    bool eof();
+    void moveNext();
+
+    // A new row for the table and column that field 0 comes from; its value arrives through
+    // field(0).appendChunk() and the row is inserted by update().
+    void addNew();
+    void update();
+
+private:
+    void execute();
+    void fetchNext();
+    RecordSetState& state() const;
+
+    std::unique_ptr<RecordSetState> d;
+    int m_cursorType = 0;
+    int m_lockType = 1;
+};

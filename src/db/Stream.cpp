@@ -1,0 +1,61 @@
+#include "Stream.h"
+
+#include "DbError.h"
+#include "RecordSet.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+#include <vector>
+
+namespace {
+constexpr qint64 PieceSize = 1024 * 1024;
+}
+
+void Stream::open()
+{
+    if (m_open)
+        throw DbError(QStringLiteral("Operation is not allowed when the object is open."));
+    m_open = true;
+    m_field = nullptr;
+}
+
+void Stream::write(const Field& field)
+{
+    if (!m_open)
+        throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
+    m_field = &field;
+}
+
+void Stream::saveToFile(const QString& path, int option)
+{
+    if (!m_open)
+        throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
+    if (option != SaveCreateOverWrite && QFileInfo::exists(path))
+        throw DbError(QStringLiteral("Write to file failed: \"%1\" exists already.").arg(path));
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw DbError(QStringLiteral("Write to file \"%1\" failed: %2").arg(path, file.errorString()));
+    if (m_field) {
+        std::vector<char> piece(size_t(std::min(PieceSize, std::max<qint64>(m_field->size(), 1))));
+        qint64 offset = 0;
+        for (;;) {
+            const qint64 got = m_field->read(offset, piece.data(), qint64(piece.size()));
+            if (got <= 0)
+                break;
+            if (file.write(piece.data(), got) != got)
+                throw DbError(QStringLiteral("Write to file \"%1\" failed: %2").arg(path, file.errorString()));
+            offset += got;
+        }
+    }
+    if (!file.commit())
+        throw DbError(QStringLiteral("Write to file \"%1\" failed: %2").arg(path, file.errorString()));
+}
+
+void Stream::close()
+{
+    if (!m_open)
+        throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
+    m_open = false;
+    m_field = nullptr;
+}

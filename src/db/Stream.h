@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+class Field;
+
+// Carries one value from the current row of a record set into a file. The value is not copied
+// when it is written to the stream: saveToFile() reads it from the row in pieces and writes each
+// piece straight to disk, so no second copy of a large value is ever held.
+class Stream {
+public:
+    static constexpr int TypeBinary = 1;
+    static constexpr int SaveCreateNotExist = 1;
+    static constexpr int SaveCreateOverWrite = 2;
+
+    void setType(int type) { m_type = type; }
+    void open();
+    void write(const Field& field);
+    // The file appears under its name only when it is complete: it is written under a temporary
+    // name in the same folder and renamed over the final name at the end. Throws DbError.
+    void saveToFile(const QString& path, int option);
+    void close();
+
+private:
+    bool m_open = false;
+    int m_type = TypeBinary;
+    const Field* m_field = nullptr;
+};

@@ -1,0 +1,41 @@
+#include "ScriptedDialogs.h"
+#include "app/WindowHelpers.h"
+
+#include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Each test starts with an empty settings store and no dialogs shown, and ends with every
+// scripted answer used.
+class FreshState : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        m_settings = std::make_unique<QTemporaryDir>();
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings->path());
+        scriptedDialogs().reset();
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        EXPECT_FALSE(scriptedDialogs().hasUnusedAnswers()) << "a scripted answer was never asked for";
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_settings;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    setDialogs(&scriptedDialogs());
+    setEndProgramForTesting([] {});
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshState);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "connection/LoginValues.h"
+#include "db/Connection.h"
+
+#include <QString>
+#include <gtest/gtest.h>
+
+// The throwaway server that scripts/test starts, described by environment variables:
+// FERROWIND_TEST_HOST, FERROWIND_TEST_PORT, FERROWIND_TEST_USER, FERROWIND_TEST_PASSWORD.
+// Without them database tests skip, unless FERROWIND_TEST_REQUIRE_DB is set: then they fail.
+namespace TestServer {
+
+bool available();
+LoginValues login(const QString& database = QString());
+
+} // namespace TestServer
+
+// A database of its own for one test, dropped afterwards.
+class ScratchDatabase {
+public:
+    ScratchDatabase();
+    ~ScratchDatabase();
+    const QString& name() const { return m_name; }
+    LoginValues login() const { return TestServer::login(m_name); }
+    // Runs a statement in the scratch database.
+    void exec(const QString& sql);
+    Connection& connection() { return m_connection; }
+
+private:
+    QString m_name;
+    Connection m_connection;
+};
+
+// Skips (or fails, under scripts/test) a test when no server is described.
+#define REQUIRE_TEST_SERVER()                                                                                         \
+    do {                                                                                                               \
+        if (!TestServer::available()) {                                                                                \
+            if (!qEnvironmentVariableIsEmpty("FERROWIND_TEST_REQUIRE_DB"))                                             \
+                FAIL() << "FERROWIND_TEST_* do not describe a server";                                                 \
+            GTEST_SKIP() << "no test server (set FERROWIND_TEST_HOST and friends)";                                    \
+        }                                                                                                              \
+    } while (0)
+
+// A fixture with a scratch database ready.
+class DatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_TEST_SERVER();
+        db = std::make_unique<ScratchDatabase>();
+    }
+    std::unique_ptr<ScratchDatabase> db;
+};
