@@ -1,0 +1,55 @@
+#include "Form2.h"
+
+#include "AppInfo.h"
+#include "DesignedWidgets.h"
+#include "Twips.h"
+#include "WindowHelpers.h"
+#include "download/DownloadPanel.h"
+#include "schema/NameList.h"
+#include "upload/UploadList.h"
+#include "upload/UploadPanel.h"
+
+#include <QCloseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+
+Form2::Form2(std::function<LoginValues()> login, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Form2"));
+    Twips::resizeClient(this, 11880, 6930);
+    setFont(arialFont(9, true));
+    paintWhite(this);
+
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setValue(0);
+    Twips::place(ProgressBar1, 6030, 5930, 5730, 405);
+    m_upload = new UploadPanel(this, login, m_pointer, ProgressBar1);
+    m_download = new DownloadPanel(this, login, m_pointer);
+    PushButton5 = makeButton(this, "PushButton5", QStringLiteral("Switch MySQL Database"), 6030, 6450, 5730);
+    connect(PushButton5, &QPushButton::clicked, this, &Form2::PushButton5_Click);
+}
+
+NameList* Form2::List1() const { return m_download->List1; }
+NameList* Form2::List4() const { return m_upload->List4; }
+
+void Form2::Form_Load()
+{
+    setWindowIcon(QIcon(QStringLiteral(":/ferrowind.png")));
+    CenterForm(this);
+    setWindowTitle(AppInfo::Title);
+    m_download->loadSettings();
+    m_upload->ListView1->addImagesColumn();
+}
+
+void Form2::PushButton5_Click()
+{
+    if (m_switch)
+        m_switch();
+}
+
+void Form2::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    endProgram();
+}

@@ -1,0 +1,37 @@
+#include "NameList.h"
+
+namespace {
+
+class NameItem : public QListWidgetItem {
+public:
+    explicit NameItem(const QString& name) : QListWidgetItem(name) {}
+    bool operator<(const QListWidgetItem& other) const override
+    {
+        const int folded = text().compare(other.text(), Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : text() < other.text();
+    }
+};
+
+} // namespace
+
+NameList::NameList(QWidget* parent) : QListWidget(parent)
+{
+    setSortingEnabled(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+void NameList::addName(const QString& name) { addItem(new NameItem(name)); }
+
+QStringList NameList::names() const
+{
+    QStringList all;
+    for (int i = 0; i < count(); ++i)
+        all.append(item(i)->text());
+    return all;
+}
+
+QString NameList::selectedName() const
+{
+    const QListWidgetItem* current = currentRow() >= 0 ? item(currentRow()) : nullptr;
+    return current ? current->text() : QString();
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+class Connection;
+
+// What the import reports while a file goes in: the bar's range and position, and a chance for
+// the window system to work.
+class ImportProgress {
+public:
+    virtual ~ImportProgress() = default;
+    virtual void setMaximum(qint64 value) = 0;
+    virtual void setMinimum(qint64 value) = 0;
+    virtual void setValue(qint64 value) = 0;
+    virtual void yield() = 0;
+};
+
+constexpr qint64 ChunkSize = 10240;
+
+enum class StoreResult { Stored, SkippedEmpty };
+
+// Adds one row to the table whose field receives the file's bytes, sent in chunks: the remainder
+// of the length divided by 10240 first, then the whole chunks. An empty file adds no row. Throws
+// on any failure; the row is then not written and the file is closed.
+StoreResult StoreFileAsBlob(Connection& connection, const QString& table, const QString& field, const QString& path,
+                            ImportProgress& progress);
