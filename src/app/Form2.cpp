@@ -2,6 +2,7 @@
 
 #include "AppInfo.h"
 #include "DesignedWidgets.h"
+#include "HandCursor.h"
 #include "Twips.h"
 #include "WindowHelpers.h"
 #include "download/DownloadPanel.h"
@@ -28,6 +29,20 @@ Form2::Form2(std::function<LoginValues()> login, QWidget* parent) : QWidget(pare
     m_download = new DownloadPanel(this, login, m_pointer);
     PushButton5 = makeButton(this, "PushButton5", QStringLiteral("Switch MySQL Database"), 6030, 6450, 5730);
     connect(PushButton5, &QPushButton::clicked, this, &Form2::PushButton5_Click);
+    setTabOrderAsDesigned();
+}
+
+void Form2::setTabOrderAsDesigned()
+{
+    const char* order[] = {"Text3", "Text2", "Text1", "List2", "List1", "ListView1", "List3", "List4",
+                           "PushButton2", "PushButton1", "PushButton3", "PushButton4", "PushButton5", "PushButton7"};
+    QWidget* previous = nullptr;
+    for (const char* name : order) {
+        auto* widget = findChild<QWidget*>(QLatin1String(name));
+        if (previous && widget)
+            setTabOrder(previous, widget);
+        previous = widget;
+    }
 }
 
 NameList* Form2::List1() const { return m_download->List1; }
@@ -37,6 +52,11 @@ void Form2::Form_Load()
 {
     setWindowIcon(QIcon(QStringLiteral(":/ferrowind.png")));
     CenterForm(this);
+    try {
+        LoadHandCursor(m_pointer);
+    } catch (const std::exception& e) {
+        qWarning("%s", e.what()); // the window works on with the ordinary pointer
+    }
     setWindowTitle(AppInfo::Title);
     m_download->loadSettings();
     m_upload->ListView1->addImagesColumn();

@@ -36,6 +36,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void setTabOrderAsDesigned();
+
     WindowPointer m_pointer{this};
     DownloadPanel* m_download;
     UploadPanel* m_upload;

@@ -6,6 +6,9 @@
 #include "app/DesignedWidgets.h"
 #include "app/Dialogs.h"
 #include "app/ErrorReport.h"
+#include "app/HandCursor.h"
+#include "app/MakerSite.h"
+#include "app/PathChecks.h"
 #include "app/Twips.h"
 #include "app/WindowHelpers.h"
 #include "db/Connection.h"
@@ -103,6 +106,11 @@ void Form1::Form_Load()
         setWindowTitle(AppInfo::Title);
         setWindowIcon(QIcon(QStringLiteral(":/ferrowind.png")));
     });
+    guard.step(106, [] { OpenMakerSiteAtRandom(); });
+    bool handFile = false;
+    guard.step(126, [&] { handFile = FileExists(HandCursorPath()); });
+    if (handFile)
+        guard.step(128, [&] { LoadHandCursor(m_pointer); });
     guard.step(130, [&] { Text1->setText(Settings::get(Settings::Key::Server, QStringLiteral("localhost"))); });
     guard.step(132, [&] { Text2->setText(Settings::get(Settings::Key::User)); });
     guard.step(134, [&] { Text3->setText(Settings::get(Settings::Key::Password)); });

@@ -1,4 +1,5 @@
 #include "ScriptedDialogs.h"
+#include "app/MakerSite.h"
 #include "app/WindowHelpers.h"
 
 #include <QApplication>
@@ -35,6 +36,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     setDialogs(&scriptedDialogs());
     setEndProgramForTesting([] {});
+    setMakerSiteDrawForTesting([] { return 1; }); // never a browser from a test
+    setUrlOpenerForTesting([](const QUrl& url) { ADD_FAILURE() << "would open " << url.toString().toStdString(); });
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshState);
     return RUN_ALL_TESTS();
