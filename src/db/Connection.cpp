@@ -21,6 +21,14 @@ unsigned parsePort(const QString& text)
     return port;
 }
 
+// A server on this machine gains nothing from compression: it only costs time on both ends.
+bool isLocal(const QString& host)
+{
+    const QString h = host.trimmed().toLower();
+    return h.isEmpty() || h == QLatin1String("localhost") || h.startsWith(QLatin1String("127.")) ||
+           h == QLatin1String("::1");
+}
+
 } // namespace
 
 void Connection::open(const QString& connectionString)
@@ -51,7 +59,8 @@ void Connection::open(const QString& connectionString)
     const QByteArray user = keys.value(QStringLiteral("USER")).toUtf8();
     const QByteArray password = keys.value(QStringLiteral("PASSWORD")).toUtf8();
     const QByteArray database = keys.value(QStringLiteral("DATABASE")).toUtf8();
-    const unsigned long flags = (options & OptionCompress) ? CLIENT_COMPRESS : 0;
+    const bool compress = (options & OptionCompress) && !isLocal(keys.value(QStringLiteral("SERVER")));
+    const unsigned long flags = compress ? CLIENT_COMPRESS : 0;
     // "localhost" reaches the local socket, as every MariaDB client takes it.
     if (!mysql_real_connect(mysql.get(), host.constData(), user.constData(), password.constData(),
                             database.isEmpty() ? nullptr : database.constData(), port, nullptr, flags))

@@ -2,9 +2,9 @@
 
 #include "DbError.h"
 #include "RecordSet.h"
+#include "fs/AtomicFile.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <vector>
 
 namespace {
@@ -33,9 +33,7 @@ void Stream::saveToFile(const QString& path, int option)
     if (option != SaveCreateOverWrite && QFileInfo::exists(path))
         throw DbError(QStringLiteral("Write to file failed: \"%1\" exists already.").arg(path));
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw DbError(QStringLiteral("Write to file \"%1\" failed: %2").arg(path, file.errorString()));
+    AtomicFile file(path);
     if (m_field) {
         std::vector<char> piece(size_t(std::min(PieceSize, std::max<qint64>(m_field->size(), 1))));
         qint64 offset = 0;
@@ -43,13 +41,11 @@ void Stream::saveToFile(const QString& path, int option)
             const qint64 got = m_field->read(offset, piece.data(), qint64(piece.size()));
             if (got <= 0)
                 break;
-            if (file.write(piece.data(), got) != got)
-                throw DbError(QStringLiteral("Write to file \"%1\" failed: %2").arg(path, file.errorString()));
+            file.write(piece.data(), got);
             offset += got;
         }
     }
-    if (!file.commit())
-        throw DbError(QStringLiteral("Write to file \"%1\" failed: %2").arg(path, file.errorString()));
+    file.commit();
 }
 
 void Stream::close()

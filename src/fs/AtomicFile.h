@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+// A file that appears under its name only when it is complete. It is written as an unnamed file
+// in the target folder (O_TMPFILE) and linked under its name by commit(); where a file of that
+// name is there already, or the file system has no unnamed files, it goes under a temporary name
+// beside the final one and is renamed over it. Until commit() an older file of that name stays as
+// it was; a file that is never committed leaves nothing behind. Failures throw
+// std::runtime_error with the system's message.
+//
+// There is no fsync: like other download tools we leave flushing to the system, which keeps
+// thousands of small files fast.
+class AtomicFile {
+public:
+    explicit AtomicFile(QString path);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    void write(const char* data, qint64 size);
+    void commit();
+
+private:
+    [[noreturn]] void fail(const char* what);
+    bool openUnnamed();
+    void openNamed();
+    void commitUnnamed();
+
+    QString m_path;
+    QByteArray m_final;
+    QByteArray m_temporary;
+    int m_fd = -1;
+    bool m_unnamed = false;
+};

@@ -1,0 +1,77 @@
+#include "fs/FolderWalk.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+class FolderWalkTest : public ::testing::Test {
+protected:
+    void mkdir(const char* relative) { ASSERT_TRUE(QDir().mkpath(tree.filePath(QLatin1String(relative)))); }
+    void touch(const char* relative)
+    {
+        QFile file(tree.filePath(QLatin1String(relative)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QString root() const { return tree.path() + QStringLiteral("/"); }
+    QStringList walk()
+    {
+        QStringList folders{root()};
+        AddSubFolders(folders, true);
+        for (QString& folder : folders)
+            folder.remove(0, tree.path().size());
+        return folders;
+    }
+    QTemporaryDir tree;
+};
+
+TEST_F(FolderWalkTest, WalksLevelByLevelAndSkipsHiddenFolders)
+{
+    mkdir("b");
+    mkdir("a/a1");
+    mkdir(".hidden/inside");
+    touch("a/file.txt");
+    EXPECT_EQ(walk(), (QStringList{"/", "/a/", "/b/", "/a/a1/"}));
+
+    QStringList flat{root()};
+    AddSubFolders(flat, false);
+    EXPECT_EQ(flat.size(), 3);
+}
+
+TEST_F(FolderWalkTest, SkipsUnrepresentableNamesAndLinkLoops)
+{
+    mkdir("a");
+    const QByteArray odd = QFile::encodeName(tree.path()) + "/bad\xff\xfe";
+    ASSERT_EQ(::mkdir(odd.constData(), 0755), 0);
+    ASSERT_EQ(::mkdir((odd + "/below").constData(), 0755), 0);
+    ASSERT_TRUE(QFile::link(tree.path(), tree.filePath(QStringLiteral("a/loop"))));
+    EXPECT_EQ(walk(), (QStringList{"/", "/a/"}));
+}
+
+TEST_F(FolderWalkTest, ListsMatchingFilesHiddenIncludedButNoFolders)
+{
+    touch("b.txt");
+    touch("A.TXT");
+    touch(".hidden.txt");
+    touch("noextension");
+    mkdir("folder.txt");
+    EXPECT_EQ(ListFolderFiles(root(), QStringLiteral("*.txt")), (QStringList{".hidden.txt", "A.TXT", "b.txt"}));
+    EXPECT_EQ(ListFolderFiles(tree.path(), QStringLiteral("*.*")),
+              (QStringList{".hidden.txt", "A.TXT", "b.txt", "noextension"}));
+    EXPECT_TRUE(ListFolderFiles(root(), QStringLiteral("*.doc")).isEmpty());
+}
+
+TEST_F(FolderWalkTest, ListsManyFiles)
+{
+    for (int i = 0; i < 150; ++i)
+        touch(QStringLiteral("f%1.jpg").arg(i, 3, 10, QLatin1Char('0')).toUtf8().constData());
+    const QStringList names = ListFolderFiles(root(), QStringLiteral("*.jpg"));
+    ASSERT_EQ(names.size(), 150);
+    EXPECT_EQ(names.first(), QStringLiteral("f000.jpg"));
+    EXPECT_EQ(names.last(), QStringLiteral("f149.jpg"));
+}
+
+} // namespace
