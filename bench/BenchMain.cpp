@@ -21,6 +21,7 @@ namespace {
 const QString Database = QStringLiteral("ferro_bench");
 constexpr qint64 KiB = 1024;
 constexpr qint64 MiB = 1024 * KiB;
+constexpr int Rounds = 3;
 
 struct Case {
     QString name;
@@ -116,23 +117,34 @@ void benchDownload(const QString& self, const QString& work)
         const QString folder = work + QStringLiteral("/") + c.name;
         double ours = 1e9, theirs = 1e9;
         long peak = 0;
-        for (int round = 0; round < 2; ++round) {
-            QDir(folder).removeRecursively();
-            QDir().mkpath(folder);
-            const ChildRun run = runChild(self, {QStringLiteral("--child-download"), c.name, folder});
-            if (run.exitCode != 0)
-                print(QStringLiteral("ferrowind download failed for %1").arg(c.name));
-            ours = std::min(ours, run.seconds);
-            peak = std::max(peak, run.peakKiB);
-            const ChildRun client = runChild(
-                QStringLiteral("mariadb"),
-                {QStringLiteral("--no-defaults"), QStringLiteral("-h"), values.server, QStringLiteral("-P"),
-                 values.port, QStringLiteral("-u"), values.user, QStringLiteral("--quick"), QStringLiteral("--raw"),
-                 QStringLiteral("--max-allowed-packet=1G"),
-                 QStringLiteral("--skip-column-names"), QStringLiteral("-e"),
-                 QStringLiteral("SELECT v FROM %1.%2").arg(Database, c.name)},
-                work + QStringLiteral("/client.out"));
-            theirs = std::min(theirs, client.seconds);
+        // Rounds alternate which side goes first, so neither always meets the other's after-effects.
+        for (int round = 0; round < Rounds; ++round) {
+            const auto runOurs = [&] {
+                QDir(folder).removeRecursively();
+                QDir().mkpath(folder);
+                const ChildRun run = runChild(self, {QStringLiteral("--child-download"), c.name, folder});
+                if (run.exitCode != 0)
+                    print(QStringLiteral("ferrowind download failed for %1").arg(c.name));
+                ours = std::min(ours, run.seconds);
+                peak = std::max(peak, run.peakKiB);
+            };
+            const auto runTheirs = [&] {
+                const ChildRun client = runChild(
+                    QStringLiteral("mariadb"),
+                    {QStringLiteral("--no-defaults"), QStringLiteral("-h"), values.server, QStringLiteral("-P"),
+                     values.port, QStringLiteral("-u"), values.user, QStringLiteral("--quick"), QStringLiteral("--raw"),
+                     QStringLiteral("--max-allowed-packet=1G"), QStringLiteral("--skip-column-names"),
+                     QStringLiteral("-e"), QStringLiteral("SELECT v FROM %1.%2").arg(Database, c.name)},
+                    work + QStringLiteral("/client.out"));
+                theirs = std::min(theirs, client.seconds);
+            };
+            if (round % 2 == 0) {
+                runOurs();
+                runTheirs();
+            } else {
+                runTheirs();
+                runOurs();
+            }
         }
         report(c, ours, theirs, peak, QStringLiteral("mariadb client"));
         QDir(folder).removeRecursively();
@@ -213,19 +225,31 @@ void benchUpload(const QString& self, const QString& work, const QString& files)
             QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (id INT AUTO_INCREMENT PRIMARY KEY, v LONGBLOB)").arg(c.name));
         double ours = 1e9, theirs = 1e9;
         long peak = 0;
-        for (int round = 0; round < 2; ++round) {
-            connection.execute(QStringLiteral("TRUNCATE TABLE %1").arg(c.name));
-            ours = std::min(ours, uploadByFerrowind(self, c.name, paths, work, peak));
-            if (scalar(connection, QStringLiteral("SELECT COUNT(*) FROM %1").arg(c.name)) != c.count)
-                print(QStringLiteral("ferrowind stored the wrong number of rows in %1").arg(c.name));
-            connection.execute(QStringLiteral("TRUNCATE TABLE %1").arg(c.name));
-            theirs = std::min(theirs, seconds([&] {
-                for (const QString& path : paths)
-                    connection.execute(QStringLiteral("INSERT INTO %1 (v) SELECT LOAD_FILE('%2')").arg(c.name, path));
-            }));
-            if (scalar(connection, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE v IS NOT NULL").arg(c.name)) !=
-                c.count)
-                print(QStringLiteral("the server could not load the files (secure_file_priv?)"));
+        for (int round = 0; round < Rounds; ++round) {
+            const auto runOurs = [&] {
+                connection.execute(QStringLiteral("TRUNCATE TABLE %1").arg(c.name));
+                ours = std::min(ours, uploadByFerrowind(self, c.name, paths, work, peak));
+                if (scalar(connection, QStringLiteral("SELECT COUNT(*) FROM %1").arg(c.name)) != c.count)
+                    print(QStringLiteral("ferrowind stored the wrong number of rows in %1").arg(c.name));
+            };
+            const auto runTheirs = [&] {
+                connection.execute(QStringLiteral("TRUNCATE TABLE %1").arg(c.name));
+                theirs = std::min(theirs, seconds([&] {
+                    for (const QString& path : paths)
+                        connection.execute(
+                            QStringLiteral("INSERT INTO %1 (v) SELECT LOAD_FILE('%2')").arg(c.name, path));
+                }));
+                if (scalar(connection, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE v IS NOT NULL").arg(c.name)) !=
+                    c.count)
+                    print(QStringLiteral("the server could not load the files (secure_file_priv?)"));
+            };
+            if (round % 2 == 0) {
+                runOurs();
+                runTheirs();
+            } else {
+                runTheirs();
+                runOurs();
+            }
         }
         report(c, ours, theirs, peak, QStringLiteral("LOAD_FILE"));
         connection.execute(QStringLiteral("TRUNCATE TABLE %1").arg(c.name));
@@ -243,7 +267,7 @@ void benchUpload(const QString& self, const QString& work, const QString& files)
     }
     double full = 1e9;
     long peak = 0;
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < Rounds; ++round) {
         full = std::min(full, uploadByFerrowind(self, QStringLiteral("u_full"), smallFiles, work, peak));
         connection.execute(QStringLiteral("DELETE FROM u_full WHERE id > 100000"));
     }

@@ -3,6 +3,7 @@
 #include "DbError.h"
 #include "OdbcString.h"
 #include "RecordSet.h"
+#include "StatementCache.h"
 
 namespace {
 
@@ -65,13 +66,20 @@ void Connection::open(const QString& connectionString)
     if (!mysql_real_connect(mysql.get(), host.constData(), user.constData(), password.constData(),
                             database.isEmpty() ? nullptr : database.constData(), port, nullptr, flags))
         throw DbError(QString::fromUtf8(mysql_error(mysql.get())), mysql_errno(mysql.get()));
+    m_statements = std::make_shared<StatementCache>(mysql.get());
     m_mysql = std::move(mysql);
+}
+
+Connection::~Connection()
+{
+    m_statements.reset();
 }
 
 void Connection::close()
 {
     if (!m_mysql)
         throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
+    m_statements.reset();
     m_mysql.reset();
 }
 

@@ -3,8 +3,10 @@
 #include "Handles.h"
 
 #include <QString>
+#include <memory>
 
 class RecordSet;
+class StatementCache;
 
 // One session with a MySQL or MariaDB server, opened from an ODBC-style connection string.
 // Closing, or destroying the object, ends the session.
@@ -14,6 +16,7 @@ public:
     static constexpr int UseClient = 3;
 
     Connection() = default;
+    ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
@@ -36,9 +39,12 @@ public:
 
     // The live handle; throws when the connection is not open.
     MYSQL* handle() const;
+    // The statements of this session that may be used again; it dies with the session.
+    std::weak_ptr<StatementCache> statements() const { return m_statements; }
 
 private:
     MysqlPtr m_mysql;
+    std::shared_ptr<StatementCache> m_statements; // released before the session ends
     int m_mode = 0;
     int m_cursorLocation = UseServer;
     int m_commandTimeout = 30;

@@ -8,7 +8,8 @@
 class DbError : public std::runtime_error {
 public:
     explicit DbError(const QString& message, unsigned number = 0)
-        : std::runtime_error(message.toStdString()), m_number(number) {}
+        : std::runtime_error(message.toStdString()), m_number(number)
+    {}
 
     QString message() const { return QString::fromStdString(what()); }
     unsigned number() const { return m_number; }

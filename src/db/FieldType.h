@@ -11,6 +11,9 @@ constexpr int LongVarBinary = 205;
 
 int of(const MYSQL_FIELD& field);
 
-inline bool isBinary(int type) { return type == VarBinary || type == LongVarBinary; }
+inline bool isBinary(int type)
+{
+    return type == VarBinary || type == LongVarBinary;
+}
 
 } // namespace FieldType

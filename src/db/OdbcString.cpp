@@ -45,8 +45,8 @@ QMap<QString, QString> parse(const QString& text)
                 value += text.at(i++);
             }
             if (!closed)
-                throw DbError(QStringLiteral("The connection string has a value in braces that is never closed (%1).")
-                                  .arg(key));
+                throw DbError(
+                    QStringLiteral("The connection string has a value in braces that is never closed (%1).").arg(key));
             const qsizetype semi = text.indexOf(QLatin1Char(';'), i);
             i = semi < 0 ? n : semi + 1;
         } else {

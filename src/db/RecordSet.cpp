@@ -5,12 +5,23 @@
 #include "FieldType.h"
 #include "Handles.h"
 #include "SqlName.h"
+#include "StatementCache.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 struct RecordSetState {
+    // A statement that never ran, or an insert that went through, may serve the next record set.
+    ~RecordSetState()
+    {
+        if (auto cache = statements.lock(); cache && stmt && !executed)
+            cache->recycle(sql, std::move(stmt));
+    }
+
     MYSQL* mysql = nullptr;
+    std::weak_ptr<StatementCache> statements;
+    QByteArray sql;
     StmtPtr stmt;
     ResultPtr meta;
     MYSQL_FIELD* columns = nullptr;
@@ -22,6 +33,9 @@ struct RecordSetState {
     std::vector<my_bool> nulls;
     std::vector<my_bool> errors;
     StmtPtr insert; // the pending row of addNew()
+    QByteArray insertSql;
+    QByteArray longData; // appended bytes not yet sent: the server handles few large pieces faster
+    qsizetype longDataPiece = 0;
 };
 
 namespace {
@@ -34,6 +48,14 @@ DbError stmtError(MYSQL_STMT* stmt)
 DbError closedError()
 {
     return DbError(QStringLiteral("Operation is not allowed when the object is closed."));
+}
+
+StmtPtr preparedStatement(const RecordSetState& s, const QByteArray& sql)
+{
+    auto cache = s.statements.lock();
+    if (!cache)
+        throw closedError();
+    return cache->prepare(sql);
 }
 
 } // namespace
@@ -56,12 +78,9 @@ void RecordSet::open(const QString& source, Connection& connection)
         throw DbError(QStringLiteral("Operation is not allowed when the object is open."));
     auto s = std::make_unique<RecordSetState>();
     s->mysql = connection.handle();
-    s->stmt.reset(mysql_stmt_init(s->mysql));
-    if (!s->stmt)
-        throw DbError(QString::fromUtf8(mysql_error(s->mysql)), mysql_errno(s->mysql));
-    const QByteArray sql = source.toUtf8();
-    if (mysql_stmt_prepare(s->stmt.get(), sql.constData(), sql.size()))
-        throw stmtError(s->stmt.get());
+    s->statements = connection.statements();
+    s->sql = source.toUtf8();
+    s->stmt = preparedStatement(*s, s->sql);
     s->meta.reset(mysql_stmt_result_metadata(s->stmt.get()));
     if (s->meta) {
         s->columns = mysql_fetch_fields(s->meta.get());
@@ -71,7 +90,10 @@ void RecordSet::open(const QString& source, Connection& connection)
     d = std::move(s);
 }
 
-bool RecordSet::isOpen() const { return d != nullptr; }
+bool RecordSet::isOpen() const
+{
+    return d != nullptr;
+}
 
 void RecordSet::close()
 {
@@ -79,7 +101,10 @@ void RecordSet::close()
     d.reset();
 }
 
-int RecordSet::fieldCount() const { return int(state().fields.size()); }
+int RecordSet::fieldCount() const
+{
+    return int(state().fields.size());
+}
 
 Field& RecordSet::field(int index)
 {
@@ -176,11 +201,7 @@ void RecordSet::addNew()
     const QString target = (db.isEmpty() ? QString() : quoteName(db) + QLatin1Char('.')) + quoteName(table);
     const QByteArray sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(target, quoteName(name)).toUtf8();
 
-    StmtPtr insert(mysql_stmt_init(s.mysql));
-    if (!insert)
-        throw DbError(QString::fromUtf8(mysql_error(s.mysql)), mysql_errno(s.mysql));
-    if (mysql_stmt_prepare(insert.get(), sql.constData(), sql.size()))
-        throw stmtError(insert.get());
+    StmtPtr insert = preparedStatement(s, sql);
     // An empty value unless long data arrives: an empty buffer, not a missing one, which would be NULL.
     static char nothing = 0;
     MYSQL_BIND param{};
@@ -190,6 +211,9 @@ void RecordSet::addNew()
     if (mysql_stmt_bind_param(insert.get(), &param))
         throw stmtError(insert.get());
     s.insert = std::move(insert);
+    s.insertSql = sql;
+    if (auto cache = s.statements.lock())
+        s.longDataPiece = cache->longDataPiece();
 }
 
 void RecordSet::update()
@@ -198,8 +222,14 @@ void RecordSet::update()
     if (!s.insert)
         throw DbError(QStringLiteral("There is no new row to write: call addNew first."));
     StmtPtr insert = std::move(s.insert); // the row is written once, or dropped on failure
+    const QByteArray rest = std::exchange(s.longData, QByteArray());
+    if (!rest.isEmpty() &&
+        mysql_stmt_send_long_data(insert.get(), 0, rest.constData(), static_cast<unsigned long>(rest.size())))
+        throw stmtError(insert.get());
     if (mysql_stmt_execute(insert.get()))
         throw stmtError(insert.get());
+    if (auto cache = s.statements.lock())
+        cache->recycle(s.insertSql, std::move(insert));
 }
 
 QString Field::name() const
@@ -208,7 +238,10 @@ QString Field::name() const
     return QString::fromUtf8(c.name, int(c.name_length));
 }
 
-int Field::type() const { return FieldType::of(m_state->columns[m_index]); }
+int Field::type() const
+{
+    return FieldType::of(m_state->columns[m_index]);
+}
 
 namespace {
 void requireRow(const RecordSetState& s)
@@ -265,6 +298,20 @@ void Field::appendChunk(const char* data, qint64 size)
         throw DbError(QStringLiteral("Chunks can be appended only to field 0 of a new row (call addNew first)."));
     if (size <= 0)
         return;
-    if (mysql_stmt_send_long_data(m_state->insert.get(), 0, data, static_cast<unsigned long>(size)))
-        throw stmtError(m_state->insert.get());
+    QByteArray& pending = m_state->longData;
+    const qsizetype piece = m_state->longDataPiece;
+    if (pending.capacity() < piece)
+        pending.reserve(piece);
+    while (size > 0) {
+        const qint64 take = std::min<qint64>(size, piece - pending.size());
+        pending.append(data, take);
+        data += take;
+        size -= take;
+        if (pending.size() == piece) {
+            if (mysql_stmt_send_long_data(m_state->insert.get(), 0, pending.constData(),
+                                          static_cast<unsigned long>(pending.size())))
+                throw stmtError(m_state->insert.get());
+            pending.resize(0);
+        }
+    }
 }
