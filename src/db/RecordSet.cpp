@@ -34,7 +34,9 @@ struct RecordSetState {
     std::vector<my_bool> errors;
     StmtPtr insert; // the pending row of addNew()
     QByteArray insertSql;
-    QByteArray longData; // appended bytes not yet sent: the server handles few large pieces faster
+    // While a row is being added: the session's buffer that gathers appended bytes into pieces,
+    // since the server handles a few large pieces much faster than many small ones.
+    std::shared_ptr<StatementCache> adding;
     qsizetype longDataPiece = 0;
 };
 
@@ -212,8 +214,9 @@ void RecordSet::addNew()
         throw stmtError(insert.get());
     s.insert = std::move(insert);
     s.insertSql = sql;
-    if (auto cache = s.statements.lock())
-        s.longDataPiece = cache->longDataPiece();
+    s.adding = s.statements.lock();
+    s.longDataPiece = s.adding->longDataPiece();
+    s.adding->pieceBuffer().resize(0);
 }
 
 void RecordSet::update()
@@ -222,14 +225,14 @@ void RecordSet::update()
     if (!s.insert)
         throw DbError(QStringLiteral("There is no new row to write: call addNew first."));
     StmtPtr insert = std::move(s.insert); // the row is written once, or dropped on failure
-    const QByteArray rest = std::exchange(s.longData, QByteArray());
+    const auto adding = std::exchange(s.adding, nullptr);
+    const QByteArray& rest = adding->pieceBuffer();
     if (!rest.isEmpty() &&
         mysql_stmt_send_long_data(insert.get(), 0, rest.constData(), static_cast<unsigned long>(rest.size())))
         throw stmtError(insert.get());
     if (mysql_stmt_execute(insert.get()))
         throw stmtError(insert.get());
-    if (auto cache = s.statements.lock())
-        cache->recycle(s.insertSql, std::move(insert));
+    adding->recycle(s.insertSql, std::move(insert));
 }
 
 QString Field::name() const
@@ -298,7 +301,7 @@ void Field::appendChunk(const char* data, qint64 size)
         throw DbError(QStringLiteral("Chunks can be appended only to field 0 of a new row (call addNew first)."));
     if (size <= 0)
         return;
-    QByteArray& pending = m_state->longData;
+    QByteArray& pending = m_state->adding->pieceBuffer();
     const qsizetype piece = m_state->longDataPiece;
     if (pending.capacity() < piece)
         pending.reserve(piece);

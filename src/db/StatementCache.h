@@ -20,8 +20,11 @@ public:
     // How many bytes of a long value to send in one packet: large pieces spare the server work,
     // but a piece must stay well below the server's packet limit.
     qsizetype longDataPiece();
+    // The buffer that gathers appended bytes into pieces, kept for the next row of the session.
+    QByteArray& pieceBuffer() { return m_buffer; }
 
 private:
+    QByteArray m_buffer;
     MYSQL* m_mysql;
     qsizetype m_piece = 0;
     std::map<QByteArray, StmtPtr> m_free;
