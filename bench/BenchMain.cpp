@@ -84,8 +84,8 @@ void report(const Case& c, double ours, double theirs, long peakKiB, const QStri
 
 void fillTable(Connection& connection, const Case& c)
 {
-    connection.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (id INT AUTO_INCREMENT PRIMARY KEY, v LONGBLOB)")
-                           .arg(c.name));
+    connection.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (id INT AUTO_INCREMENT PRIMARY KEY, v LONGBLOB)").arg(c.name));
     if (scalar(connection, QStringLiteral("SELECT COUNT(*) FROM %1").arg(c.name)) == c.count)
         return;
     connection.execute(QStringLiteral("TRUNCATE TABLE %1").arg(c.name));
@@ -217,12 +217,12 @@ void benchUpload(const QString& self, const QString& work, const QString& files)
                             {QStringLiteral("u_4k"), 1000, 4 * KiB, 1.25}};
     Connection connection;
     connect(connection);
-    double perFileEmpty = 0;
     QStringList smallFiles;
     for (const Case& c : cases) {
         const QStringList paths = makeFiles(files + QStringLiteral("/") + c.name, c);
         connection.execute(
-            QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (id INT AUTO_INCREMENT PRIMARY KEY, v LONGBLOB)").arg(c.name));
+            QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (id INT AUTO_INCREMENT PRIMARY KEY, v LONGBLOB)")
+                .arg(c.name));
         double ours = 1e9, theirs = 1e9;
         long peak = 0;
         for (int round = 0; round < Rounds; ++round) {
@@ -234,11 +234,12 @@ void benchUpload(const QString& self, const QString& work, const QString& files)
             };
             const auto runTheirs = [&] {
                 connection.execute(QStringLiteral("TRUNCATE TABLE %1").arg(c.name));
-                theirs = std::min(theirs, seconds([&] {
-                    for (const QString& path : paths)
-                        connection.execute(
-                            QStringLiteral("INSERT INTO %1 (v) SELECT LOAD_FILE('%2')").arg(c.name, path));
-                }));
+                theirs =
+                    std::min(theirs, seconds([&] {
+                                 for (const QString& path : paths)
+                                     connection.execute(
+                                         QStringLiteral("INSERT INTO %1 (v) SELECT LOAD_FILE('%2')").arg(c.name, path));
+                             }));
                 if (scalar(connection, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE v IS NOT NULL").arg(c.name)) !=
                     c.count)
                     print(QStringLiteral("the server could not load the files (secure_file_priv?)"));
@@ -253,24 +254,29 @@ void benchUpload(const QString& self, const QString& work, const QString& files)
         }
         report(c, ours, theirs, peak, QStringLiteral("LOAD_FILE"));
         connection.execute(QStringLiteral("TRUNCATE TABLE %1").arg(c.name));
-        if (c.size == 4 * KiB) {
-            perFileEmpty = ours / c.count;
+        if (c.size == 4 * KiB)
             smallFiles = paths;
-        }
     }
 
-    // The same small files into a table that already holds 100,000 rows of 1 KiB.
-    connection.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS u_full (id INT AUTO_INCREMENT PRIMARY KEY, v LONGBLOB)"));
+    // The same small files into an empty table and into one that already holds 100,000 rows of
+    // 1 KiB, in alternating rounds: the cost of a file must not grow with the table.
+    connection.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS u_empty (id INT AUTO_INCREMENT PRIMARY KEY, v LONGBLOB)"));
+    connection.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS u_full (id INT AUTO_INCREMENT PRIMARY KEY, v LONGBLOB)"));
     if (scalar(connection, QStringLiteral("SELECT COUNT(*) FROM u_full")) < 100000) {
         connection.execute(QStringLiteral("TRUNCATE TABLE u_full"));
         connection.execute(QStringLiteral("INSERT INTO u_full (v) SELECT REPEAT('x', 1024) FROM seq_1_to_100000"));
     }
-    double full = 1e9;
+    double empty = 1e9, full = 1e9;
     long peak = 0;
     for (int round = 0; round < Rounds; ++round) {
+        connection.execute(QStringLiteral("TRUNCATE TABLE u_empty"));
+        empty = std::min(empty, uploadByFerrowind(self, QStringLiteral("u_empty"), smallFiles, work, peak));
         full = std::min(full, uploadByFerrowind(self, QStringLiteral("u_full"), smallFiles, work, peak));
         connection.execute(QStringLiteral("DELETE FROM u_full WHERE id > 100000"));
     }
+    const double perFileEmpty = empty / smallFiles.size();
     const double perFileFull = full / smallFiles.size();
     print(QStringLiteral("u_full    1000 x 4 KiB into 100,000 rows: %1 ms per file, empty table %2 ms per file, "
                          "change %3 % (goal within 10 %)")

@@ -20,6 +20,7 @@ QGroupBox* makeFrame(QWidget* parent, const char* name, const QString& caption, 
 {
     auto* frame = new QGroupBox(caption, parent);
     frame->setObjectName(QLatin1String(name));
+    frame->setFont(arialFont(9, true));
     Twips::place(frame, left, top, width, height);
     return frame;
 }
@@ -28,6 +29,7 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, int
 {
     auto* label = new QLabel(caption, parent);
     label->setObjectName(QLatin1String(name));
+    label->setFont(arialFont(9, true));
     Twips::place(label, left, top, width, height);
     return label;
 }
@@ -36,6 +38,7 @@ QLineEdit* makeTextField(QWidget* parent, const char* name, int left, int top, i
 {
     auto* field = new QLineEdit(parent);
     field->setObjectName(QLatin1String(name));
+    field->setFont(arialFont(9, true));
     Twips::place(field, left, top, width, height);
     return field;
 }

@@ -10,7 +10,8 @@ class QPushButton;
 class QWidget;
 
 // Builders for the controls of the designed windows: object name as in the design, position and
-// size in twips, and the design's fonts.
+// size in twips, and the design's fonts (Arial 9 pt bold for frames, labels and text fields; the
+// font is set on each control, since a style sheet may stop fonts passing from parent to child).
 
 QFont arialFont(double points, bool bold);
 

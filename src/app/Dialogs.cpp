@@ -15,6 +15,12 @@ Dialogs& dialogs()
     return *current;
 }
 
-void setDialogs(Dialogs* facade) { current = facade; }
+void setDialogs(Dialogs* facade)
+{
+    current = facade;
+}
 
-void showMessage(const QString& text) { dialogs().message(text, AppInfo::Title, Dialogs::Icon::None); }
+void showMessage(const QString& text)
+{
+    dialogs().message(text, AppInfo::Title, Dialogs::Icon::None);
+}

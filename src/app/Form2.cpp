@@ -3,6 +3,8 @@
 #include "AppInfo.h"
 #include "DesignedWidgets.h"
 #include "HandCursor.h"
+#include "HoverPointer.h"
+#include "Theme.h"
 #include "Twips.h"
 #include "WindowHelpers.h"
 #include "download/DownloadPanel.h"
@@ -30,12 +32,25 @@ Form2::Form2(std::function<LoginValues()> login, QWidget* parent) : QWidget(pare
     PushButton5 = makeButton(this, "PushButton5", QStringLiteral("Switch MySQL Database"), 6030, 6450, 5730);
     connect(PushButton5, &QPushButton::clicked, this, &Form2::PushButton5_Click);
     setTabOrderAsDesigned();
+    setHoverTargets();
+}
+
+void Form2::setHoverTargets()
+{
+    for (const char* name : {"PushButton1", "PushButton2", "PushButton3", "PushButton4", "PushButton5", "PushButton7"})
+        setHoverTarget(findChild<QWidget*>(QLatin1String(name)), m_pointer, WindowPointer::Custom);
+    // The upload lists, the list headings and the progress bar have no rule of their own.
+    setHoverTarget(this, m_pointer, WindowPointer::Arrow);
+    for (const char* name : {"Frame1", "Frame2", "Frame3", "Frame4", "fraTables", "Label1", "Label6", "Label8", "List1",
+                             "List2", "ListView1", "Text1", "Text2", "Text3"})
+        setHoverTarget(findChild<QWidget*>(QLatin1String(name)), m_pointer, WindowPointer::Arrow);
 }
 
 void Form2::setTabOrderAsDesigned()
 {
-    const char* order[] = {"Text3", "Text2", "Text1", "List2", "List1", "ListView1", "List3", "List4",
-                           "PushButton2", "PushButton1", "PushButton3", "PushButton4", "PushButton5", "PushButton7"};
+    const char* order[] = {"Text3",       "Text2",       "Text1",       "List2",       "List1",
+                           "ListView1",   "List3",       "List4",       "PushButton2", "PushButton1",
+                           "PushButton3", "PushButton4", "PushButton5", "PushButton7"};
     QWidget* previous = nullptr;
     for (const char* name : order) {
         auto* widget = findChild<QWidget*>(QLatin1String(name));
@@ -45,11 +60,18 @@ void Form2::setTabOrderAsDesigned()
     }
 }
 
-NameList* Form2::List1() const { return m_download->List1; }
-NameList* Form2::List4() const { return m_upload->List4; }
+NameList* Form2::List1() const
+{
+    return m_download->List1;
+}
+NameList* Form2::List4() const
+{
+    return m_upload->List4;
+}
 
 void Form2::Form_Load()
 {
+    SetFormColors(this);
     setWindowIcon(QIcon(QStringLiteral(":/ferrowind.png")));
     CenterForm(this);
     try {

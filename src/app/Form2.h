@@ -37,6 +37,7 @@ protected:
 
 private:
     void setTabOrderAsDesigned();
+    void setHoverTargets();
 
     WindowPointer m_pointer{this};
     DownloadPanel* m_download;

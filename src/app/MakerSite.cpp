@@ -10,12 +10,21 @@ namespace {
 std::function<int()> drawHook;
 std::function<void(const QUrl&)> openerHook;
 
-int draw() { return drawHook ? drawHook() : QRandomGenerator::global()->bounded(1, 101); }
+int draw()
+{
+    return drawHook ? drawHook() : QRandomGenerator::global()->bounded(1, 101);
+}
 
 } // namespace
 
-void setMakerSiteDrawForTesting(std::function<int()> draw) { drawHook = std::move(draw); }
-void setUrlOpenerForTesting(std::function<void(const QUrl&)> opener) { openerHook = std::move(opener); }
+void setMakerSiteDrawForTesting(std::function<int()> draw)
+{
+    drawHook = std::move(draw);
+}
+void setUrlOpenerForTesting(std::function<void(const QUrl&)> opener)
+{
+    openerHook = std::move(opener);
+}
 
 void OpenMakerSiteAtRandom()
 {

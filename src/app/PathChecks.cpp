@@ -4,7 +4,10 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-bool FileExists(const QString& path) { return !path.isEmpty() && QFileInfo::exists(path); }
+bool FileExists(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo::exists(path);
+}
 
 bool FileExistsByDir(const QString& path)
 {
@@ -14,7 +17,10 @@ bool FileExistsByDir(const QString& path)
     return info.isFile() && !info.fileName().startsWith(QLatin1Char('.'));
 }
 
-bool IsFolder(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
+bool IsFolder(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
 
 QString DesktopFolderPath()
 {
@@ -26,4 +32,16 @@ QString DesktopFolderPath()
     return desktop + QLatin1Char('/');
 }
 
-QString ApplicationFolder() { return QCoreApplication::applicationDirPath(); }
+namespace {
+QString folderForTesting;
+}
+
+QString ApplicationFolder()
+{
+    return folderForTesting.isEmpty() ? QCoreApplication::applicationDirPath() : folderForTesting;
+}
+
+void setApplicationFolderForTesting(const QString& folder)
+{
+    folderForTesting = folder;
+}

@@ -17,5 +17,7 @@ bool IsFolder(const QString& path);
 // The user's desktop folder with exactly one trailing "/".
 QString DesktopFolderPath();
 
-// The folder of the program file, without a trailing "/".
+// The folder of the program file, without a trailing "/". The skin, the hand cursor and the
+// start-up pictures are found there; tests put a folder of their own in its place.
 QString ApplicationFolder();
+void setApplicationFolderForTesting(const QString& folder);

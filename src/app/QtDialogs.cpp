@@ -15,7 +15,10 @@ QString shownText(QString text)
     return text;
 }
 
-QWidget* owner() { return QApplication::activeWindow(); }
+QWidget* owner()
+{
+    return QApplication::activeWindow();
+}
 
 } // namespace
 

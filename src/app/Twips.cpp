@@ -19,6 +19,9 @@ void place(QWidget* widget, int left, int top, int width, int height)
     widget->setGeometry(toPixels(left), toPixels(top), toPixels(width), toPixels(height));
 }
 
-void resizeClient(QWidget* window, int width, int height) { window->setFixedSize(toPixels(width), toPixels(height)); }
+void resizeClient(QWidget* window, int width, int height)
+{
+    window->setFixedSize(toPixels(width), toPixels(height));
+}
 
 } // namespace Twips

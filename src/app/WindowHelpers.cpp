@@ -19,7 +19,10 @@ namespace {
 void (*endHook)() = nullptr;
 }
 
-void setEndProgramForTesting(void (*replacement)()) { endHook = replacement; }
+void setEndProgramForTesting(void (*replacement)())
+{
+    endHook = replacement;
+}
 
 void endProgram()
 {

@@ -17,7 +17,11 @@ public:
 
     int value() const { return m_value; }
     void set(int value);
-    void setCustomCursor(const QCursor& cursor) { m_custom = cursor; }
+    void setCustomCursor(const QCursor& cursor)
+    {
+        m_custom = cursor;
+        m_applied = false;
+    }
 
     // The hover rule: move to the target unless the window is busy.
     void hover(int target)
@@ -29,5 +33,6 @@ public:
 private:
     QWidget* m_window;
     int m_value = Arrow;
+    bool m_applied = false;
     std::optional<QCursor> m_custom;
 };

@@ -7,8 +7,11 @@
 #include "app/Dialogs.h"
 #include "app/ErrorReport.h"
 #include "app/HandCursor.h"
+#include "app/HoverPointer.h"
 #include "app/MakerSite.h"
 #include "app/PathChecks.h"
+#include "app/Splash.h"
+#include "app/Theme.h"
 #include "app/Twips.h"
 #include "app/WindowHelpers.h"
 #include "db/Connection.h"
@@ -30,9 +33,9 @@ Form1::Form1(QWidget* parent) : QWidget(parent)
 QLineEdit* Form1::addField(const char* name, const QString& settingsKey, int left, int top, int width)
 {
     auto* field = makeTextField(Frame1, name, left, top, width, 345);
-    field->setFont(arialFont(9, true));
     // Every change, typed or set by the program, is stored at once.
-    connect(field, &QLineEdit::textChanged, this, [settingsKey](const QString& text) { Settings::save(settingsKey, text); });
+    connect(field, &QLineEdit::textChanged, this,
+            [settingsKey](const QString& text) { Settings::save(settingsKey, text); });
     field->installEventFilter(this);
     return field;
 }
@@ -44,7 +47,6 @@ void Form1::buildLayout()
     paintWhite(this);
 
     Frame1 = makeFrame(this, "Frame1", QStringLiteral("MySQL Login"), 120, 120, 7800, 2895);
-    Frame1->setFont(arialFont(9, true));
 
     Text1 = addField("Text1", Settings::Key::Server, 1320, 360, 4575);
     Text5 = addField("Text5", Settings::Key::Port, 6480, 360, 1095);
@@ -55,7 +57,7 @@ void Form1::buildLayout()
     Text3->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*"
 
     auto addLabel = [this](const char* name, const QString& caption, int left, int top, int width) {
-        makeLabel(Frame1, name, caption, left, top, width)->setFont(arialFont(9, true));
+        makeLabel(Frame1, name, caption, left, top, width);
     };
     addLabel("Label2", QStringLiteral("Server:"), 240, 405, 1095);
     addLabel("Label9", QStringLiteral("Port:"), 6000, 405, 495);
@@ -63,8 +65,7 @@ void Form1::buildLayout()
     addLabel("Label4", QStringLiteral("Password:"), 240, 1365, 1095);
     addLabel("Label3", QStringLiteral("Database:"), 240, 1845, 975);
 
-    auto addButton = [this](QWidget* parent, const char* name, const QString& caption, int left, int top,
-                            int width) {
+    auto addButton = [this](QWidget* parent, const char* name, const QString& caption, int left, int top, int width) {
         auto* button = makeButton(parent, name, caption, left, top, width);
         button->installEventFilter(this);
         return button;
@@ -76,11 +77,19 @@ void Form1::buildLayout()
     connect(PushButton4, &QPushButton::clicked, this, &Form1::PushButton4_Click);
     connect(PushButton3, &QPushButton::clicked, this, &Form1::PushButton3_Click);
 
+    // The hand over the buttons, the arrow over the window, its frame and four of its fields.
+    for (QWidget* button : {PushButton3, PushButton4, PushButton5})
+        setHoverTarget(button, m_pointer, WindowPointer::Custom);
+    for (QWidget* surface : std::initializer_list<QWidget*>{this, Frame1, Text1, Text2, Text3, Text4})
+        setHoverTarget(surface, m_pointer, WindowPointer::Arrow);
+
     // Server, port, user name, password, database, "Test Connection", "Help", "Next >".
     const QList<QWidget*> order{Text1, Text5, Text2, Text3, Text4, PushButton5, PushButton4, PushButton3};
     for (qsizetype i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order[i], order[i + 1]);
 }
+
+Form1::~Form1() = default;
 
 LoginValues Form1::loginValues() const
 {
@@ -101,12 +110,18 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
 void Form1::Form_Load()
 {
     Guard guard(ErrorReport::location(QStringLiteral("Form1"), QStringLiteral("Form_Load")));
+    guard.step(100, [&] { ApplySkin(this); });
     guard.step(102, [&] { CenterForm(this); });
     guard.step(104, [&] {
         setWindowTitle(AppInfo::Title);
         setWindowIcon(QIcon(QStringLiteral(":/ferrowind.png")));
     });
     guard.step(106, [] { OpenMakerSiteAtRandom(); });
+    guard.step(108, [&] {
+        if (!m_splash)
+            m_splash = std::make_unique<Splash>();
+        m_splash->SplashShow();
+    });
     bool handFile = false;
     guard.step(126, [&] { handFile = FileExists(HandCursorPath()); });
     if (handFile)
@@ -139,7 +154,8 @@ void Form1::PushButton4_Click()
     guard.step(100, [&] {
         text = QStringLiteral("If you cannot establish connection to your database with this program, please go to: ") +
                QStringLiteral("\r\r") + AppInfo::ClientToolsPage + QStringLiteral("\r\r") +
-               QStringLiteral("Download and install the MySQL GUI Tools. Use the MySQL Query Browser. Try to connect to ") +
+               QStringLiteral(
+                   "Download and install the MySQL GUI Tools. Use the MySQL Query Browser. Try to connect to ") +
                QStringLiteral("the same database (with the same login information you are using here). This will "
                               "determine if ") +
                QStringLiteral("the login you are using is correct.") + QStringLiteral("\r\r") +

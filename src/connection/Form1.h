@@ -5,11 +5,13 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class Splash;
 
 // The login window: the five login values, each stored the moment it changes, and the buttons
 // "Test Connection", "Help" and "Next >".
@@ -17,6 +19,7 @@ class Form1 : public QWidget {
     Q_OBJECT
 public:
     explicit Form1(QWidget* parent = nullptr);
+    ~Form1() override;
 
     // The login values as they stand in the fields now.
     LoginValues loginValues() const;
@@ -43,15 +46,16 @@ private:
     QLineEdit* addField(const char* name, const QString& settingsKey, int left, int top, int width);
 
     QGroupBox* Frame1;
-    QLineEdit* Text1; // server
-    QLineEdit* Text2; // user name
-    QLineEdit* Text3; // password
-    QLineEdit* Text4; // database
-    QLineEdit* Text5; // port
+    QLineEdit* Text1;         // server
+    QLineEdit* Text2;         // user name
+    QLineEdit* Text3;         // password
+    QLineEdit* Text4;         // database
+    QLineEdit* Text5;         // port
     QPushButton* PushButton3; // "Next >"
     QPushButton* PushButton4; // "Help"
     QPushButton* PushButton5; // "Test Connection"
 
     WindowPointer m_pointer{this};
     std::function<void()> m_next;
+    std::unique_ptr<Splash> m_splash;
 };

@@ -13,7 +13,10 @@ const QString Application = QStringLiteral("Quenbrook");
 const QString Section = QStringLiteral("Ferrowind");
 constexpr auto OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-QSettings store() { return QSettings(QSettings::IniFormat, QSettings::UserScope, Application); }
+QSettings store()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, Application);
+}
 
 // Creates the file empty and private before the first value goes in; later saves replace the
 // file but keep its permissions.
@@ -31,7 +34,10 @@ void makePrivate(const QString& path)
 
 } // namespace
 
-QString filePath() { return store().fileName(); }
+QString filePath()
+{
+    return store().fileName();
+}
 
 QString get(const QString& key, const QString& defaultValue)
 {

@@ -40,8 +40,8 @@ DownloadPanel::DownloadPanel(QWidget* parent, std::function<LoginValues()> login
     Text2 = makeTextField(tables, "Text2", 2760, 3600, 2355, 330);
     makeLabel(tables, "Label1", QStringLiteral(" Use this as an extension:"), 240, 4080, 2415);
     Text3 = makeTextField(tables, "Text3", 2760, 4080, 2355, 330);
-    PushButton1 = makeButton(this, "PushButton1", QStringLiteral("Start Saving Blob/Image As Local File"), 180, 5160,
-                             5415);
+    PushButton1 =
+        makeButton(this, "PushButton1", QStringLiteral("Start Saving Blob/Image As Local File"), 180, 5160, 5415);
 
     // Design-time texts: loading any other value is a change, and so is stored.
     Text1->setText(QStringLiteral("Text1"));

@@ -2,7 +2,10 @@
 
 #include "app/Dialogs.h"
 
-QString BrowseForFolder(const QString& title) { return dialogs().folder(title); }
+QString BrowseForFolder(const QString& title)
+{
+    return dialogs().folder(title);
+}
 
 QString JoinPath(const QString& folder, const QString& name)
 {

@@ -7,9 +7,15 @@
 
 namespace {
 
-bool representable(const QString& name) { return QFile::decodeName(QFile::encodeName(name)) == name; }
+bool representable(const QString& name)
+{
+    return QFile::decodeName(QFile::encodeName(name)) == name;
+}
 
-void yieldToWindows() { QCoreApplication::processEvents(); }
+void yieldToWindows()
+{
+    QCoreApplication::processEvents();
+}
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "NameList.h"
 
+#include "app/DesignedWidgets.h"
+
 namespace {
 
 class NameItem : public QListWidgetItem {
@@ -16,11 +18,15 @@ public:
 
 NameList::NameList(QWidget* parent) : QListWidget(parent)
 {
+    setFont(arialFont(9, true));
     setSortingEnabled(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
 }
 
-void NameList::addName(const QString& name) { addItem(new NameItem(name)); }
+void NameList::addName(const QString& name)
+{
+    addItem(new NameItem(name));
+}
 
 QStringList NameList::names() const
 {

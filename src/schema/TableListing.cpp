@@ -8,7 +8,10 @@
 
 #include <QCoreApplication>
 
-bool IsListedTable(const QString& name) { return name.left(3).toLower() != QLatin1String("sys"); }
+bool IsListedTable(const QString& name)
+{
+    return name.left(3).toLower() != QLatin1String("sys");
+}
 
 void AddMySQLToList1(NameList* list, const LoginValues& login)
 {

@@ -1,5 +1,6 @@
 #include "UploadList.h"
 
+#include "app/DesignedWidgets.h"
 #include "app/Twips.h"
 
 #include <QHeaderView>
@@ -8,6 +9,7 @@
 UploadList::UploadList(QWidget* parent) : QTreeWidget(parent)
 {
     setObjectName(QStringLiteral("ListView1"));
+    setFont(arialFont(9, true));
     setRootIsDecorated(false);
     setColumnCount(1);
     header()->hide(); // until the load adds the column
@@ -24,7 +26,10 @@ void UploadList::addImagesColumn()
     setColumnWidth(0, Twips::toPixels(4000));
 }
 
-void UploadList::addPath(const QString& path) { addTopLevelItem(new QTreeWidgetItem(QStringList{path})); }
+void UploadList::addPath(const QString& path)
+{
+    addTopLevelItem(new QTreeWidgetItem(QStringList{path}));
+}
 
 QString UploadList::entry(int index) const
 {

@@ -37,8 +37,7 @@ private:
 
 } // namespace
 
-UploadPanel::UploadPanel(QWidget* parent, std::function<LoginValues()> login, WindowPointer& pointer,
-                         QProgressBar* bar)
+UploadPanel::UploadPanel(QWidget* parent, std::function<LoginValues()> login, WindowPointer& pointer, QProgressBar* bar)
     : QGroupBox(QStringLiteral("Upload"), parent), m_login(std::move(login)), m_pointer(pointer), m_bar(bar)
 {
     setObjectName(QStringLiteral("Frame2"));
@@ -49,8 +48,8 @@ UploadPanel::UploadPanel(QWidget* parent, std::function<LoginValues()> login, Wi
     PushButton3 = makeButton(files, "PushButton3", QStringLiteral("Add Images or Other File(s)"), 240, 1680, 4935);
     PushButton4 = makeButton(files, "PushButton4", QStringLiteral("Add All Files In Folder"), 240, 2160, 4935);
 
-    auto* target = makeFrame(this, "Frame4", QStringLiteral("Select table and field to upload to"), 165, 3240, 5415,
-                             2775);
+    auto* target =
+        makeFrame(this, "Frame4", QStringLiteral("Select table and field to upload to"), 165, 3240, 5415, 2775);
     makeLabel(target, "Label4", QStringLiteral(" Tables:"), 240, 360, 1695);
     List4 = new NameList(target);
     List4->setObjectName(QStringLiteral("List4"));
@@ -75,9 +74,15 @@ void UploadPanel::List4_Click()
     ListFieldsOfSelectedTable(*List4, *List3, m_login(), m_pointer, true, QStringLiteral("List4_Click"));
 }
 
-void UploadPanel::PushButton3_Click() { AddChosenFiles(*ListView1); }
+void UploadPanel::PushButton3_Click()
+{
+    AddChosenFiles(*ListView1);
+}
 
-void UploadPanel::PushButton4_Click() { AddFolderFiles(*ListView1, m_pointer); }
+void UploadPanel::PushButton4_Click()
+{
+    AddFolderFiles(*ListView1, m_pointer);
+}
 
 void UploadPanel::PushButton7_Click()
 {

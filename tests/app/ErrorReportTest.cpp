@@ -1,5 +1,5 @@
-#include "ScriptedDialogs.h"
 #include "app/ErrorReport.h"
+#include "ScriptedDialogs.h"
 #include "db/DbError.h"
 
 #include <gtest/gtest.h>

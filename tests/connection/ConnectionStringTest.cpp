@@ -27,8 +27,7 @@ TEST(ConnectionStringTest, ValuesWithSpecialCharactersCannotInjectOptions)
 
 TEST(ConnectionStringTest, BlanksAroundValuesAreKept)
 {
-    const LoginValues login{QStringLiteral(" host "), QStringLiteral("u"), QStringLiteral(" pw"), QString(),
-                            QString()};
+    const LoginValues login{QStringLiteral(" host "), QStringLiteral("u"), QStringLiteral(" pw"), QString(), QString()};
     const auto keys = OdbcString::parse(BuildConnectionString(login));
     EXPECT_EQ(keys.value(QStringLiteral("SERVER")), QStringLiteral(" host "));
     EXPECT_EQ(keys.value(QStringLiteral("PASSWORD")), QStringLiteral(" pw"));

@@ -1,6 +1,6 @@
+#include "connection/Form1.h"
 #include "ScriptedDialogs.h"
 #include "TestServer.h"
-#include "connection/Form1.h"
 #include "connection/Settings.h"
 
 #include <QApplication>
@@ -44,8 +44,8 @@ TEST_F(Form1Test, TabRunsThroughTheFieldsThenTheButtons)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         visited.append(QApplication::focusWidget()->objectName());
     }
-    EXPECT_EQ(visited, (QStringList{"Text1", "Text5", "Text2", "Text3", "Text4", "PushButton5", "PushButton4",
-                                    "PushButton3"}));
+    EXPECT_EQ(visited,
+              (QStringList{"Text1", "Text5", "Text2", "Text3", "Text4", "PushButton5", "PushButton4", "PushButton3"}));
 }
 
 TEST_F(Form1Test, FocusSelectsTheWholeText)

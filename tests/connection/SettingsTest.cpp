@@ -1,5 +1,5 @@
-#include "connection/Form1.h"
 #include "connection/Settings.h"
+#include "connection/Form1.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -19,8 +19,8 @@ TEST(SettingsTest, TheFileIsReadableByItsOwnerOnly)
     Settings::save(QStringLiteral("MyPassword"), QStringLiteral("secret"));
     const auto permissions = QFile::permissions(Settings::filePath());
     EXPECT_TRUE(permissions & QFile::ReadOwner);
-    const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
-                        QFile::WriteOther | QFile::ExeOther;
+    const auto others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     EXPECT_FALSE(permissions & others);
 }
 

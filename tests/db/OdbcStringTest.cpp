@@ -1,5 +1,5 @@
-#include "db/DbError.h"
 #include "db/OdbcString.h"
+#include "db/DbError.h"
 
 #include <gtest/gtest.h>
 

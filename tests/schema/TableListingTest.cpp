@@ -1,10 +1,10 @@
+#include "schema/TableListing.h"
 #include "ScriptedDialogs.h"
 #include "TestServer.h"
 #include "app/WindowPointer.h"
+#include "db/RecordSet.h"
 #include "schema/FieldListing.h"
 #include "schema/NameList.h"
-#include "schema/TableListing.h"
-#include "db/RecordSet.h"
 
 #include <QWidget>
 

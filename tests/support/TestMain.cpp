@@ -1,5 +1,6 @@
 #include "ScriptedDialogs.h"
 #include "app/MakerSite.h"
+#include "app/PathChecks.h"
 #include "app/WindowHelpers.h"
 
 #include <QApplication>
@@ -33,7 +34,11 @@ private:
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("FERROWIND_DEVELOPMENT_RUN", "1");
     QApplication app(argc, argv);
+    // No skin, hand cursor or start-up picture unless a test puts one there.
+    QTemporaryDir applicationFolder;
+    setApplicationFolderForTesting(applicationFolder.path());
     setDialogs(&scriptedDialogs());
     setEndProgramForTesting([] {});
     setMakerSiteDrawForTesting([] { return 1; }); // never a browser from a test

@@ -8,7 +8,10 @@
 
 namespace TestServer {
 
-bool available() { return !qEnvironmentVariableIsEmpty("FERROWIND_TEST_PORT"); }
+bool available()
+{
+    return !qEnvironmentVariableIsEmpty("FERROWIND_TEST_PORT");
+}
 
 LoginValues login(const QString& database)
 {
@@ -39,4 +42,7 @@ ScratchDatabase::~ScratchDatabase()
     }
 }
 
-void ScratchDatabase::exec(const QString& sql) { m_connection.execute(sql); }
+void ScratchDatabase::exec(const QString& sql)
+{
+    m_connection.execute(sql);
+}

@@ -33,7 +33,7 @@ private:
 };
 
 // Skips (or fails, under scripts/test) a test when no server is described.
-#define REQUIRE_TEST_SERVER()                                                                                         \
+#define REQUIRE_TEST_SERVER()                                                                                          \
     do {                                                                                                               \
         if (!TestServer::available()) {                                                                                \
             if (!qEnvironmentVariableIsEmpty("FERROWIND_TEST_REQUIRE_DB"))                                             \

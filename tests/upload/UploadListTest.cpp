@@ -1,8 +1,8 @@
+#include "upload/UploadList.h"
 #include "ScriptedDialogs.h"
 #include "app/WindowPointer.h"
 #include "fs/BrowseForFolder.h"
 #include "upload/FileQueueing.h"
-#include "upload/UploadList.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,7 +50,8 @@ TEST_F(UploadListTest, ChosenFilesGoToTheEndInTheDialogsOrder)
     scriptedDialogs().answerOpenFiles({}); // cancelled
     AddChosenFiles(list);
     EXPECT_EQ(list.paths(), (QStringList{"/first.png", "/pics/b.jpg", "/pics/a.jpg"}));
-    EXPECT_EQ(scriptedDialogs().shown().at(0).title, QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"));
+    EXPECT_EQ(scriptedDialogs().shown().at(0).title,
+              QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"));
     const QStringList filters = scriptedDialogs().lastFilters();
     ASSERT_EQ(filters.size(), 2);
     EXPECT_TRUE(filters[0].startsWith(QStringLiteral("All Pictures (*.emf *.wmf *.jpg")));
@@ -71,8 +72,8 @@ TEST_F(UploadListTest, AFolderAddsItsFilesThenItsSubfoldersFilesLevelByLevel)
     scriptedDialogs().answerInput(QStringLiteral("*"));
     scriptedDialogs().answerFolder(tree.path());
     AddFolderFiles(list, pointer);
-    EXPECT_EQ(relativePaths(), (QStringList{".shown-hidden.txt", "notes.txt", "top.jpg", "a/a.txt", "b/b.txt",
-                                            "a/a1/deep.txt"}));
+    EXPECT_EQ(relativePaths(),
+              (QStringList{".shown-hidden.txt", "notes.txt", "top.jpg", "a/a.txt", "b/b.txt", "a/a1/deep.txt"}));
     EXPECT_EQ(scriptedDialogs().shown().at(0).text,
               QStringLiteral("Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all "
                              "doc files, etc.)"));
