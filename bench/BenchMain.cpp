@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -80,6 +81,18 @@ void report(const Case& c, double ours, double theirs, long peakKiB, const QStri
               .arg(double(peakKiB) / 1024.0, 0, 'f', 1));
 }
 
+// Rounds alternate which side goes first, so neither always meets the other's after-effects.
+void alternate(int round, const std::function<void()>& ours, const std::function<void()>& theirs)
+{
+    if (round % 2 == 0) {
+        ours();
+        theirs();
+    } else {
+        theirs();
+        ours();
+    }
+}
+
 // ---- download ----
 
 void fillTable(Connection& connection, const Case& c)
@@ -117,7 +130,6 @@ void benchDownload(const QString& self, const QString& work)
         const QString folder = work + QStringLiteral("/") + c.name;
         double ours = 1e9, theirs = 1e9;
         long peak = 0;
-        // Rounds alternate which side goes first, so neither always meets the other's after-effects.
         for (int round = 0; round < Rounds; ++round) {
             const auto runOurs = [&] {
                 QDir(folder).removeRecursively();
@@ -138,13 +150,7 @@ void benchDownload(const QString& self, const QString& work)
                     work + QStringLiteral("/client.out"));
                 theirs = std::min(theirs, client.seconds);
             };
-            if (round % 2 == 0) {
-                runOurs();
-                runTheirs();
-            } else {
-                runTheirs();
-                runOurs();
-            }
+            alternate(round, runOurs, runTheirs);
         }
         report(c, ours, theirs, peak, QStringLiteral("mariadb client"));
         QDir(folder).removeRecursively();
@@ -244,13 +250,7 @@ void benchUpload(const QString& self, const QString& work, const QString& files)
                     c.count)
                     print(QStringLiteral("the server could not load the files (secure_file_priv?)"));
             };
-            if (round % 2 == 0) {
-                runOurs();
-                runTheirs();
-            } else {
-                runTheirs();
-                runOurs();
-            }
+            alternate(round, runOurs, runTheirs);
         }
         report(c, ours, theirs, peak, QStringLiteral("LOAD_FILE"));
         connection.execute(QStringLiteral("TRUNCATE TABLE %1").arg(c.name));

@@ -26,13 +26,9 @@ DownloadPanel::DownloadPanel(QWidget* parent, std::function<LoginValues()> login
     auto* tables = makeFrame(this, "fraTables", QStringLiteral("Select table and field which contain images to save"),
                              180, 360, 5415, 4635);
     makeLabel(tables, "Label3", QStringLiteral(" Tables:"), 240, 360, 1695);
-    List1 = new NameList(tables);
-    List1->setObjectName(QStringLiteral("List1"));
-    Twips::place(List1, 240, 720, 2370, 2310);
+    List1 = makeNameList(tables, "List1", 240, 720, 2370, 2310);
     makeLabel(tables, "Label2", QStringLiteral(" Blob/Image Field:"), 2760, 360, 2295);
-    List2 = new NameList(tables);
-    List2->setObjectName(QStringLiteral("List2"));
-    Twips::place(List2, 2760, 720, 2370, 2310);
+    List2 = makeNameList(tables, "List2", 2760, 720, 2370, 2310);
     makeLabel(tables, "Label8", QStringLiteral(" Save images to this folder:"), 240, 3120, 2415);
     Text1 = makeTextField(tables, "Text1", 2760, 3120, 1935, 330);
     PushButton2 = makeButton(tables, "PushButton2", QStringLiteral("..."), 4800, 3113, 325, 345);

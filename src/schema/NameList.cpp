@@ -1,6 +1,7 @@
 #include "NameList.h"
 
 #include "app/DesignedWidgets.h"
+#include "app/Twips.h"
 
 namespace {
 
@@ -40,4 +41,12 @@ QString NameList::selectedName() const
 {
     const QListWidgetItem* current = currentRow() >= 0 ? item(currentRow()) : nullptr;
     return current ? current->text() : QString();
+}
+
+NameList* makeNameList(QWidget* parent, const char* name, int left, int top, int width, int height)
+{
+    auto* list = new NameList(parent);
+    list->setObjectName(QLatin1String(name));
+    Twips::place(list, left, top, width, height);
+    return list;
 }

@@ -14,3 +14,6 @@ public:
     QStringList names() const;
     QString selectedName() const; // empty when nothing is selected
 };
+
+// A name list placed by its design rectangle in twips.
+NameList* makeNameList(QWidget* parent, const char* name, int left, int top, int width, int height);

@@ -51,13 +51,9 @@ UploadPanel::UploadPanel(QWidget* parent, std::function<LoginValues()> login, Wi
     auto* target =
         makeFrame(this, "Frame4", QStringLiteral("Select table and field to upload to"), 165, 3240, 5415, 2775);
     makeLabel(target, "Label4", QStringLiteral(" Tables:"), 240, 360, 1695);
-    List4 = new NameList(target);
-    List4->setObjectName(QStringLiteral("List4"));
-    Twips::place(List4, 240, 720, 2370, 1860);
+    List4 = makeNameList(target, "List4", 240, 720, 2370, 1860);
     makeLabel(target, "Label5", QStringLiteral(" Blob/Image Field:"), 2760, 360, 2295);
-    List3 = new NameList(target);
-    List3->setObjectName(QStringLiteral("List3"));
-    Twips::place(List3, 2760, 720, 2370, 1860);
+    List3 = makeNameList(target, "List3", 2760, 720, 2370, 1860);
     PushButton7 = makeButton(this, "PushButton7", QStringLiteral("Start Uploading"), 120, 6150, 5415);
 
     connect(List4, &QListWidget::currentRowChanged, this, [this](int row) {
