@@ -18,18 +18,17 @@ QSettings store()
     return QSettings(QSettings::IniFormat, QSettings::UserScope, Application);
 }
 
-// Creates the file empty and private before the first value goes in; later saves replace the
-// file but keep its permissions.
-void makePrivate(const QString& path)
+// Creates the file empty and private before the first value goes in, so the password is never
+// readable by others; later saves replace the file but keep its permissions.
+void createPrivate(const QString& path)
 {
-    QFileInfo info(path);
-    if (!info.exists()) {
-        QDir().mkpath(info.absolutePath());
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.close();
-    }
-    QFile::setPermissions(path, OwnerOnly);
+    const QFileInfo info(path);
+    if (info.exists())
+        return;
+    QDir().mkpath(info.absolutePath());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.setPermissions(OwnerOnly);
 }
 
 } // namespace
@@ -49,12 +48,11 @@ QString get(const QString& key, const QString& defaultValue)
 void save(const QString& key, const QString& value)
 {
     auto settings = store();
-    makePrivate(settings.fileName());
+    createPrivate(settings.fileName());
     settings.beginGroup(Section);
     settings.setValue(key, value);
     settings.endGroup();
     settings.sync();
-    QFile::setPermissions(settings.fileName(), OwnerOnly);
 }
 
 } // namespace Settings
