@@ -6,7 +6,6 @@ QPushButton {
     border-radius: 4px;
     padding: 1px 2px;
 }
-QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #cfe0f1); }
 QPushButton:pressed { background: #bcd3ea; }
 QPushButton:focus { border: 1px solid #2b6cb0; }
 QLineEdit, QListWidget, QTreeWidget {

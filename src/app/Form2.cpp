@@ -31,6 +31,10 @@ Form2::Form2(std::function<LoginValues()> login, QWidget* parent) : QWidget(pare
     m_download = new DownloadPanel(this, login, m_pointer);
     PushButton5 = makeButton(this, "PushButton5", QStringLiteral("Switch MySQL Database"), 6030, 6450, 5730);
     connect(PushButton5, &QPushButton::clicked, this, &Form2::PushButton5_Click);
+    connect(m_download, &DownloadPanel::runEnded, this, [this] {
+        if (m_closeAsked)
+            endProgram();
+    });
     setTabOrderAsDesigned();
     setHoverTargets();
 }
@@ -82,6 +86,7 @@ void Form2::Form_Load()
     setWindowTitle(AppInfo::Title);
     m_download->loadSettings();
     m_upload->ListView1->addImagesColumn();
+    m_download->firstInTabOrder()->setFocus(); // the window opens on its first stop of the tab order
 }
 
 void Form2::PushButton5_Click()
@@ -92,6 +97,13 @@ void Form2::PushButton5_Click()
 
 void Form2::closeEvent(QCloseEvent* event)
 {
+    // The download takes no input while it runs: a close asked for meanwhile ends the program
+    // as soon as it returns.
+    if (m_download->isRunning()) {
+        m_closeAsked = true;
+        event->ignore();
+        return;
+    }
     event->accept();
     endProgram();
 }

@@ -45,4 +45,5 @@ private:
     QProgressBar* ProgressBar1;
     QPushButton* PushButton5;
     std::function<void()> m_switch;
+    bool m_closeAsked = false;
 };

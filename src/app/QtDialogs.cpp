@@ -26,6 +26,7 @@ void QtDialogs::message(const QString& text, const QString& title, Icon icon)
 {
     QMessageBox box(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon, title, shownText(text),
                     QMessageBox::Ok, owner());
+    box.setTextFormat(Qt::PlainText); // names and server messages are shown as they are, never as markup
     box.exec();
 }
 

@@ -12,23 +12,28 @@ namespace {
 const QString Application = QStringLiteral("Quenbrook");
 const QString Section = QStringLiteral("Ferrowind");
 constexpr auto OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr auto OthersAndGroup = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
 
 QSettings store()
 {
     return QSettings(QSettings::IniFormat, QSettings::UserScope, Application);
 }
 
-// Creates the file empty and private before the first value goes in, so the password is never
-// readable by others; later saves replace the file but keep its permissions.
-void createPrivate(const QString& path)
+// Makes the file private before a value goes in, so the password is never readable by others:
+// a new file is created empty and private, an older one that others may read is narrowed first.
+// A save replaces the file and keeps its permissions.
+void makePrivate(const QString& path)
 {
     const QFileInfo info(path);
-    if (info.exists())
-        return;
-    QDir().mkpath(info.absolutePath());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.setPermissions(OwnerOnly);
+    if (!info.exists()) {
+        QDir().mkpath(info.absolutePath());
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.setPermissions(OwnerOnly);
+    } else if (info.permissions() & OthersAndGroup) {
+        QFile::setPermissions(path, OwnerOnly);
+    }
 }
 
 } // namespace
@@ -48,11 +53,12 @@ QString get(const QString& key, const QString& defaultValue)
 void save(const QString& key, const QString& value)
 {
     auto settings = store();
-    createPrivate(settings.fileName());
+    makePrivate(settings.fileName());
     settings.beginGroup(Section);
     settings.setValue(key, value);
     settings.endGroup();
     settings.sync();
+    makePrivate(settings.fileName());
 }
 
 } // namespace Settings

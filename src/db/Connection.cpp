@@ -1,9 +1,12 @@
 #include "Connection.h"
 
 #include "DbError.h"
+#include "LoginCheck.h"
 #include "OdbcString.h"
 #include "RecordSet.h"
 #include "StatementCache.h"
+
+#include <sys/socket.h>
 
 namespace {
 
@@ -56,11 +59,16 @@ void Connection::open(const QString& connectionString)
     mysql_options(mysql.get(), MYSQL_OPT_WRITE_TIMEOUT, &commandTimeout);
     mysql_options(mysql.get(), MYSQL_OPT_MAX_ALLOWED_PACKET, &MaxPacket);
 
-    const QByteArray host = keys.value(QStringLiteral("SERVER")).toUtf8();
+    const QString server = keys.value(QStringLiteral("SERVER"));
+    LoginCheck::requireServerName(server);
+    LoginCheck::requirePlainValue(keys.value(QStringLiteral("USER")), QStringLiteral("user name"));
+    LoginCheck::requirePlainValue(keys.value(QStringLiteral("PASSWORD")), QStringLiteral("password"));
+    LoginCheck::requirePlainValue(keys.value(QStringLiteral("DATABASE")), QStringLiteral("database name"));
+    const QByteArray host = server.toUtf8();
     const QByteArray user = keys.value(QStringLiteral("USER")).toUtf8();
     const QByteArray password = keys.value(QStringLiteral("PASSWORD")).toUtf8();
     const QByteArray database = keys.value(QStringLiteral("DATABASE")).toUtf8();
-    const bool compress = (options & OptionCompress) && !isLocal(keys.value(QStringLiteral("SERVER")));
+    const bool compress = (options & OptionCompress) && !isLocal(server);
     const unsigned long flags = compress ? CLIENT_COMPRESS : 0;
     // "localhost" reaches the local socket, as every MariaDB client takes it.
     if (!mysql_real_connect(mysql.get(), host.constData(), user.constData(), password.constData(),
@@ -81,6 +89,31 @@ void Connection::close()
         throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
     m_statements.reset();
     m_mysql.reset();
+    m_strict = false;
+}
+
+void Connection::refuseTruncation()
+{
+    if (m_strict)
+        return;
+    // Added to the session's own mode, so that nothing else of it changes.
+    const char* sql = "SET SESSION sql_mode = IF(@@sql_mode = '', 'STRICT_ALL_TABLES', "
+                      "CONCAT(@@sql_mode, ',STRICT_ALL_TABLES'))";
+    if (mysql_query(handle(), sql))
+        throw DbError(QString::fromUtf8(mysql_error(m_mysql.get())), mysql_errno(m_mysql.get()));
+    m_strict = true;
+}
+
+void Connection::abandon()
+{
+    if (!m_mysql)
+        return;
+    // With the socket shut, the library's reads fail at once instead of draining the result.
+    if (const auto socket = mysql_get_socket(m_mysql.get()); socket >= 0)
+        ::shutdown(socket, SHUT_RDWR);
+    m_statements.reset();
+    m_mysql.reset();
+    m_strict = false;
 }
 
 MYSQL* Connection::handle() const

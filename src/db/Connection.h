@@ -37,6 +37,14 @@ public:
     // Runs a statement and returns its rows, read one at a time as the caller moves on.
     RecordSet execute(const QString& statement);
 
+    // Makes the server refuse, for the rest of this session, any value it would otherwise cut
+    // short or convert: a strict SQL mode. Runs its statement once per session.
+    void refuseTruncation();
+
+    // Drops the session at once without reading what the server is still sending, so that a
+    // failure in the middle of a large result is reported at once. The connection is then closed.
+    void abandon();
+
     // The live handle; throws when the connection is not open.
     MYSQL* handle() const;
     // The statements of this session that may be used again; it dies with the session.
@@ -49,4 +57,5 @@ private:
     int m_cursorLocation = UseServer;
     int m_commandTimeout = 30;
     int m_connectionTimeout = 15;
+    bool m_strict = false;
 };

@@ -7,6 +7,7 @@
 #include "SqlName.h"
 #include "StatementCache.h"
 
+#include <QStringList>
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -18,6 +19,9 @@ struct RecordSetState {
         if (auto cache = statements.lock(); cache && stmt && !executed)
             cache->recycle(sql, std::move(stmt));
     }
+
+    // The session while it lasts: its statement cache dies with it.
+    MYSQL* session() const { return statements.expired() ? nullptr : mysql; }
 
     MYSQL* mysql = nullptr;
     std::weak_ptr<StatementCache> statements;
@@ -42,9 +46,30 @@ struct RecordSetState {
 
 namespace {
 
-DbError stmtError(MYSQL_STMT* stmt)
+// The statement's error, or the session's where the library put the cause there (a lost or
+// killed connection fails a fetch with an empty statement error).
+DbError stmtError(MYSQL_STMT* stmt, MYSQL* mysql)
 {
-    return DbError(QString::fromUtf8(mysql_stmt_error(stmt)), mysql_stmt_errno(stmt));
+    if (mysql_stmt_errno(stmt) != 0 && *mysql_stmt_error(stmt))
+        return DbError(QString::fromUtf8(mysql_stmt_error(stmt)), mysql_stmt_errno(stmt));
+    if (mysql && mysql_errno(mysql) != 0 && *mysql_error(mysql))
+        return DbError(QString::fromUtf8(mysql_error(mysql)), mysql_errno(mysql));
+    return DbError(QStringLiteral("The server or the client library failed without saying why (error %1).")
+                       .arg(mysql_stmt_errno(stmt)),
+                   mysql_stmt_errno(stmt));
+}
+
+QString warningsOf(MYSQL* mysql)
+{
+    QStringList lines;
+    if (mysql_query(mysql, "SHOW WARNINGS") == 0) {
+        ResultPtr result(mysql_store_result(mysql));
+        while (MYSQL_ROW row = result ? mysql_fetch_row(result.get()) : nullptr)
+            lines.append(QStringLiteral("%1 %2: %3").arg(QString::fromUtf8(row[0]), QString::fromUtf8(row[1]),
+                                                         QString::fromUtf8(row[2])));
+    }
+    return QStringLiteral("The server changed the value as it stored it: ") +
+           (lines.isEmpty() ? QStringLiteral("it gave a warning") : lines.join(QLatin1String("; ")));
 }
 
 DbError closedError()
@@ -147,7 +172,7 @@ void RecordSet::execute()
 {
     auto& s = state();
     if (mysql_stmt_execute(s.stmt.get()))
-        throw stmtError(s.stmt.get());
+        throw stmtError(s.stmt.get(), s.session());
     s.executed = true;
     // Statements such as SHOW describe their columns only once they have run.
     if (!s.meta) {
@@ -175,7 +200,7 @@ void RecordSet::execute()
         s.binds[i].error = &s.errors[i];
     }
     if (mysql_stmt_bind_result(s.stmt.get(), s.binds.data()))
-        throw stmtError(s.stmt.get());
+        throw stmtError(s.stmt.get(), s.session());
     fetchNext();
 }
 
@@ -184,7 +209,7 @@ void RecordSet::fetchNext()
     auto& s = state();
     const int rc = mysql_stmt_fetch(s.stmt.get());
     if (rc == 1)
-        throw stmtError(s.stmt.get());
+        throw stmtError(s.stmt.get(), s.session());
     s.atEnd = rc == MYSQL_NO_DATA;
 }
 
@@ -211,7 +236,7 @@ void RecordSet::addNew()
     param.buffer = &nothing;
     param.buffer_length = 0;
     if (mysql_stmt_bind_param(insert.get(), &param))
-        throw stmtError(insert.get());
+        throw stmtError(insert.get(), s.session());
     s.insert = std::move(insert);
     s.insertSql = sql;
     s.adding = s.statements.lock();
@@ -229,9 +254,13 @@ void RecordSet::update()
     const QByteArray& rest = adding->pieceBuffer();
     if (!rest.isEmpty() &&
         mysql_stmt_send_long_data(insert.get(), 0, rest.constData(), static_cast<unsigned long>(rest.size())))
-        throw stmtError(insert.get());
+        throw stmtError(insert.get(), s.session());
     if (mysql_stmt_execute(insert.get()))
-        throw stmtError(insert.get());
+        throw stmtError(insert.get(), s.session());
+    // A server that is not strict stores a value cut short or converted and only warns: a row
+    // that is not stored as sent is a failure, never a success.
+    if (mysql_stmt_warning_count(insert.get()) > 0)
+        throw DbError(warningsOf(s.mysql));
     adding->recycle(s.insertSql, std::move(insert));
 }
 
@@ -282,7 +311,7 @@ qint64 Field::read(qint64 offset, char* buffer, qint64 max) const
     bind.is_null = &isNull;
     bind.error = &error;
     if (mysql_stmt_fetch_column(m_state->stmt.get(), &bind, unsigned(m_index), static_cast<unsigned long>(offset)))
-        throw stmtError(m_state->stmt.get());
+        throw stmtError(m_state->stmt.get(), m_state->session());
     return std::min(max, total - offset);
 }
 
@@ -313,7 +342,7 @@ void Field::appendChunk(const char* data, qint64 size)
         if (pending.size() == piece) {
             if (mysql_stmt_send_long_data(m_state->insert.get(), 0, pending.constData(),
                                           static_cast<unsigned long>(pending.size())))
-                throw stmtError(m_state->insert.get());
+                throw stmtError(m_state->insert.get(), m_state->session());
             pending.resize(0);
         }
     }

@@ -2,13 +2,20 @@
 
 #include "app/AppInfo.h"
 #include "db/FieldType.h"
+#include "db/Connection.h"
 #include "db/RecordSet.h"
 #include "db/SqlName.h"
 #include "db/Stream.h"
 
+#include <stdexcept>
+
 QString ExportFilePath(const QString& folder, const QString& prefix, int number, const QString& extension)
 {
-    return folder + QLatin1Char('/') + prefix + QString::number(number) + QLatin1Char('.') + extension;
+    const QString path = folder + QLatin1Char('/') + prefix + QString::number(number) + QLatin1Char('.') + extension;
+    // The system ends a name at a NUL: the file would be written under a cut name.
+    if (path.contains(QChar(0)))
+        throw std::runtime_error("A file name cannot hold a NUL character: check the folder, prefix and extension.");
+    return path;
 }
 
 ExportOutcome SaveBlobsToFiles(Connection& connection, const QString& table, const QString& field,
@@ -26,16 +33,25 @@ ExportOutcome SaveBlobsToFiles(Connection& connection, const QString& table, con
     outcome.type = records.field(0).type();
     outcome.binary = FieldType::isBinary(outcome.type);
     if (outcome.binary) {
+        ExportFilePath(folder, prefix, 1, extension); // a name that cannot be written fails before any row
         const Field& value = records.field(0);
-        while (!records.eof()) {
-            ++outcome.rows;
-            stream.open();
-            if (!value.isNull()) {
-                stream.write(value);
-                stream.saveToFile(ExportFilePath(folder, prefix, outcome.rows, extension), Stream::SaveCreateOverWrite);
+        try {
+            while (!records.eof()) {
+                ++outcome.rows;
+                stream.open();
+                if (!value.isNull()) {
+                    stream.write(value);
+                    stream.saveToFile(ExportFilePath(folder, prefix, outcome.rows, extension),
+                                      Stream::SaveCreateOverWrite);
+                }
+                stream.close();
+                records.moveNext();
             }
-            stream.close();
-            records.moveNext();
+        } catch (...) {
+            // The rest of the result would be read to the end before the failure could be
+            // reported; the session is dropped instead.
+            connection.abandon();
+            throw;
         }
     }
     records.close();

@@ -5,6 +5,7 @@
 #include "app/Dialogs.h"
 #include "app/ErrorReport.h"
 #include "app/PathChecks.h"
+#include "app/RunGuard.h"
 #include "app/Twips.h"
 #include "app/WindowPointer.h"
 #include "connection/ConnectionString.h"
@@ -50,10 +51,7 @@ DownloadPanel::DownloadPanel(QWidget* parent, std::function<LoginValues()> login
     storeOnChange(Text2, Settings::Key::Prefix);
     storeOnChange(Text3, Settings::Key::Extension);
 
-    connect(List1, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0)
-            List1_Click();
-    });
+    connect(List1, &NameList::entryClicked, this, &DownloadPanel::List1_Click);
     connect(PushButton1, &QPushButton::clicked, this, &DownloadPanel::PushButton1_Click);
     connect(PushButton2, &QPushButton::clicked, this, &DownloadPanel::PushButton2_Click);
 }
@@ -82,9 +80,23 @@ void DownloadPanel::PushButton2_Click()
 
 void DownloadPanel::PushButton1_Click()
 {
+    const RunGuard run(m_running);
+    if (!run.entered())
+        return;
+    startDownload();
+    emit runEnded();
+}
+
+QWidget* DownloadPanel::firstInTabOrder() const
+{
+    return Text3;
+}
+
+void DownloadPanel::startDownload()
+{
     Guard guard(ErrorReport::location(QStringLiteral("Form2"), QStringLiteral("PushButton1_Click")));
     Connection connection;
-    if (!guard.test(102, [&] { return List2->currentRow() != -1; })) {
+    if (!guard.test(102, [&] { return List2->selectedIndex() != -1; })) {
         guard.step(130, [] { showMessage(QStringLiteral("Please select blob field.")); });
         return;
     }
@@ -106,6 +118,10 @@ void DownloadPanel::PushButton1_Click()
     guard.step(122, [&] {
         const ExportOutcome outcome = SaveBlobsToFiles(connection, List1->selectedName(), List2->selectedName(),
                                                        Text2->text(), Text1->text(), Text3->text());
+        // A close of the window asked for during the export waits in the window system's queue;
+        // a message box would block the window and so drop it. Take it in now, while it can be
+        // honoured (input stays queued, as the export takes none).
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         showMessage(outcome.binary ? QStringLiteral("Done.") : NotBinaryMessage(outcome.type));
     });
     guard.step(124, [&] { m_pointer.set(WindowPointer::Arrow); });

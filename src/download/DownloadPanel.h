@@ -27,7 +27,15 @@ public:
     void PushButton1_Click(); // start saving
     void PushButton2_Click(); // "..." browse for the folder
 
+    bool isRunning() const { return m_running; }
+    QWidget* firstInTabOrder() const;
+
+signals:
+    void runEnded(); // a start of the download has finished, whatever its outcome
+
 private:
+    void startDownload();
+
     QLineEdit* Text1; // folder
     QLineEdit* Text2; // prefix
     QLineEdit* Text3; // extension
@@ -35,4 +43,5 @@ private:
     QPushButton* PushButton2;
     std::function<LoginValues()> m_login;
     WindowPointer& m_pointer;
+    bool m_running = false;
 };

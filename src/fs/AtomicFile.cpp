@@ -3,15 +3,70 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdexcept>
 #include <unistd.h>
 
-AtomicFile::AtomicFile(QString path) : m_path(std::move(path)), m_final(QFile::encodeName(m_path))
+namespace {
+
+bool unnamedFilesAllowed = true;
+
+// The file a name leads to: a symbolic link is followed to its target, which need not exist yet.
+QByteArray followLinks(QByteArray path)
 {
+    for (int hop = 0; hop < 40; ++hop) {
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(path.constData(), target, sizeof target);
+        if (length < 0)
+            return path; // not a link
+        QByteArray next(target, length);
+        if (!next.startsWith('/'))
+            next = QFile::encodeName(QFileInfo(QFile::decodeName(path)).path()) + '/' + next;
+        path = next;
+    }
+    errno = ELOOP;
+    return QByteArray();
+}
+
+} // namespace
+
+void AtomicFile::setUnnamedFilesForTesting(bool allowed)
+{
+    unnamedFilesAllowed = allowed;
+}
+
+AtomicFile::AtomicFile(QString path) : m_path(std::move(path))
+{
+    // A file-size limit must fail the write, so that it is reported, not end the program.
+    static const bool sizeSignalIgnored = [] { return std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR; }();
+    (void)sizeSignalIgnored;
+    if (m_path.contains(QChar(0))) {
+        errno = EINVAL;
+        fail("create");
+    }
+    m_final = followLinks(QFile::encodeName(m_path));
+    if (m_final.isEmpty())
+        fail("create");
+    checkOlderFile();
     if (!openUnnamed())
         openNamed();
+}
+
+void AtomicFile::checkOlderFile()
+{
+    struct stat older {};
+    if (::stat(m_final.constData(), &older) != 0 || !S_ISREG(older.st_mode))
+        return;
+    // Opening for writing, without truncating, asks the system whether this user may replace it.
+    const int probe = ::open(m_final.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (probe < 0)
+        fail("write");
+    ::close(probe);
+    m_olderMode = int(older.st_mode & 07777);
 }
 
 AtomicFile::~AtomicFile()
@@ -26,7 +81,9 @@ AtomicFile::~AtomicFile()
 bool AtomicFile::openUnnamed()
 {
 #ifdef O_TMPFILE
-    const QByteArray folder = QFile::encodeName(QFileInfo(m_path).path());
+    if (!unnamedFilesAllowed)
+        return false;
+    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(m_final)).path());
     m_fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     m_unnamed = m_fd >= 0;
 #endif
@@ -89,6 +146,8 @@ void AtomicFile::commitUnnamed()
 
 void AtomicFile::commit()
 {
+    if (m_olderMode >= 0 && ::fchmod(m_fd, mode_t(m_olderMode)) != 0)
+        fail("write");
     if (m_unnamed) {
         commitUnnamed();
         if (m_unnamed) { // linked under its final name: done

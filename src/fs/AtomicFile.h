@@ -9,6 +9,10 @@
 // it was; a file that is never committed leaves nothing behind. Failures throw
 // std::runtime_error with the system's message.
 //
+// An older file of that name is treated as the user's: one the user may not write is a failure
+// and stays untouched, the new file takes over its permissions, and a symbolic link at the name
+// is written through to its target and stays a link.
+//
 // There is no fsync: like other download tools we leave flushing to the system, which keeps
 // thousands of small files fast.
 class AtomicFile {
@@ -21,8 +25,12 @@ public:
     void write(const char* data, qint64 size);
     void commit();
 
+    // Tests take the path of file systems without unnamed files.
+    static void setUnnamedFilesForTesting(bool allowed);
+
 private:
     [[noreturn]] void fail(const char* what);
+    void checkOlderFile();
     bool openUnnamed();
     void openNamed();
     void commitUnnamed();
@@ -32,4 +40,5 @@ private:
     QByteArray m_temporary;
     int m_fd = -1;
     bool m_unnamed = false;
+    int m_olderMode = -1; // the permissions of the file this one replaces, if any
 };

@@ -3,6 +3,8 @@
 #include "app/DesignedWidgets.h"
 #include "app/Twips.h"
 
+#include <QMouseEvent>
+
 namespace {
 
 class NameItem : public QListWidgetItem {
@@ -22,6 +24,26 @@ NameList::NameList(QWidget* parent) : QListWidget(parent)
     setFont(arialFont(9, true));
     setSortingEnabled(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(this, &QListWidget::itemSelectionChanged, this, [this] {
+        if (selectedIndex() >= 0)
+            emit entryClicked();
+    });
+}
+
+void NameList::mousePressEvent(QMouseEvent* event)
+{
+    const int before = selectedIndex();
+    QListWidget::mousePressEvent(event);
+    // A click on the entry that was selected already changes no selection, yet is a click.
+    const QModelIndex pressed = indexAt(event->position().toPoint());
+    if (before >= 0 && pressed.isValid() && pressed.row() == before && selectedIndex() == before)
+        emit entryClicked();
+}
+
+int NameList::selectedIndex() const
+{
+    const QList<QListWidgetItem*> selected = selectedItems();
+    return selected.isEmpty() ? -1 : row(selected.first());
 }
 
 void NameList::addName(const QString& name)
@@ -39,8 +61,8 @@ QStringList NameList::names() const
 
 QString NameList::selectedName() const
 {
-    const QListWidgetItem* current = currentRow() >= 0 ? item(currentRow()) : nullptr;
-    return current ? current->text() : QString();
+    const int index = selectedIndex();
+    return index >= 0 ? item(index)->text() : QString();
 }
 
 NameList* makeNameList(QWidget* parent, const char* name, int left, int top, int width, int height)

@@ -3,8 +3,8 @@
 #include <QListWidget>
 
 // A sorted list box of plain names, ordered as people read them: letter case does not decide
-// the order ("Accounts" before "orders", "apple" before "Banana"). The current row is the
-// selected entry, -1 when none is.
+// the order ("Accounts" before "orders", "apple" before "Banana"). Only a highlighted entry counts
+// as chosen: the keyboard focus may rest on an entry that is not.
 class NameList : public QListWidget {
     Q_OBJECT
 public:
@@ -12,7 +12,16 @@ public:
 
     void addName(const QString& name);
     QStringList names() const;
-    QString selectedName() const; // empty when nothing is selected
+    int selectedIndex() const;    // -1 when no entry is highlighted
+    QString selectedName() const; // empty when no entry is highlighted
+
+signals:
+    // An entry became the selected one, by the mouse, the keyboard or the program, or the
+    // selected entry was clicked again.
+    void entryClicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
 };
 
 // A name list placed by its design rectangle in twips.

@@ -28,10 +28,10 @@ void AddMySQLToList1(NameList* list, const LoginValues& login)
     while (more) {
         guard.step(114, [] { QCoreApplication::processEvents(); });
         QString name;
-        bool listed = false;
-        guard.step(116, [&] {
+        // A filter that fails lets the add run, as every failed test of a handler does.
+        const bool listed = guard.test(116, [&] {
             name = QString::fromUtf8(tables.field(0).value());
-            listed = IsListedTable(name);
+            return IsListedTable(name);
         });
         if (listed)
             guard.step(118, [&] { list->addName(name); });

@@ -1,10 +1,12 @@
 #include "BlobImport.h"
 
+#include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/RecordSet.h"
 #include "db/SqlName.h"
 
 #include <QFile>
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -19,6 +21,15 @@ void readExactly(QFile& file, char* buffer, qint64 count)
 
 } // namespace
 
+ChunkPlan PlanChunks(qint64 length)
+{
+    ChunkPlan plan;
+    plan.remainder = length % ChunkSize;
+    plan.wholeChunks = length / ChunkSize;
+    plan.barMaximum = std::max<qint64>(plan.wholeChunks, 1);
+    return plan;
+}
+
 StoreResult StoreFileAsBlob(Connection& connection, const QString& table, const QString& field, const QString& path,
                             ImportProgress& progress)
 {
@@ -27,6 +38,7 @@ StoreResult StoreFileAsBlob(Connection& connection, const QString& table, const 
     records.setLockType(3);
     records.open(QStringLiteral("Select ") + quoteName(field) + QStringLiteral(" FROM ") + quoteName(table),
                  connection);
+    connection.refuseTruncation();
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -36,18 +48,17 @@ StoreResult StoreFileAsBlob(Connection& connection, const QString& table, const 
         return StoreResult::SkippedEmpty;
 
     records.addNew();
-    const qint64 wholeChunks = length / ChunkSize;
-    const qint64 remainder = length % ChunkSize;
+    const ChunkPlan plan = PlanChunks(length);
     std::array<char, ChunkSize> chunk;
-    readExactly(file, chunk.data(), remainder);
-    records.field(0).appendChunk(chunk.data(), remainder);
+    readExactly(file, chunk.data(), plan.remainder);
+    records.field(0).appendChunk(chunk.data(), plan.remainder);
 
     progress.setMaximum(1);
-    if (wholeChunks > 1)
-        progress.setMaximum(wholeChunks);
+    if (plan.barMaximum > 1)
+        progress.setMaximum(plan.barMaximum);
     progress.setMinimum(0);
     progress.setValue(0);
-    for (qint64 i = 1; i <= wholeChunks; ++i) {
+    for (qint64 i = 1; i <= plan.wholeChunks; ++i) {
         readExactly(file, chunk.data(), ChunkSize);
         records.field(0).appendChunk(chunk.data(), ChunkSize);
         progress.yield();

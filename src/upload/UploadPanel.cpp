@@ -7,6 +7,7 @@
 #include "app/Dialogs.h"
 #include "app/ErrorReport.h"
 #include "app/PathChecks.h"
+#include "app/RunGuard.h"
 #include "app/Twips.h"
 #include "app/WindowPointer.h"
 #include "connection/ConnectionString.h"
@@ -56,10 +57,7 @@ UploadPanel::UploadPanel(QWidget* parent, std::function<LoginValues()> login, Wi
     List3 = makeNameList(target, "List3", 2760, 720, 2370, 1860);
     PushButton7 = makeButton(this, "PushButton7", QStringLiteral("Start Uploading"), 120, 6150, 5415);
 
-    connect(List4, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0)
-            List4_Click();
-    });
+    connect(List4, &NameList::entryClicked, this, &UploadPanel::List4_Click);
     connect(PushButton3, &QPushButton::clicked, this, &UploadPanel::PushButton3_Click);
     connect(PushButton4, &QPushButton::clicked, this, &UploadPanel::PushButton4_Click);
     connect(PushButton7, &QPushButton::clicked, this, &UploadPanel::PushButton7_Click);
@@ -77,10 +75,19 @@ void UploadPanel::PushButton3_Click()
 
 void UploadPanel::PushButton4_Click()
 {
-    AddFolderFiles(*ListView1, m_pointer);
+    const RunGuard run(m_addingFolder);
+    if (run.entered())
+        AddFolderFiles(*ListView1, m_pointer);
 }
 
 void UploadPanel::PushButton7_Click()
+{
+    const RunGuard run(m_uploading);
+    if (run.entered())
+        startUpload();
+}
+
+void UploadPanel::startUpload()
 {
     Guard guard(ErrorReport::location(QStringLiteral("Form2"), QStringLiteral("PushButton7_Click")));
     Connection connection;
@@ -88,7 +95,7 @@ void UploadPanel::PushButton7_Click()
         guard.step(140, [] { showMessage(QStringLiteral("No files added.")); });
         return;
     }
-    if (!guard.test(104, [&] { return List3->currentRow() != -1; })) {
+    if (!guard.test(104, [&] { return List3->selectedIndex() != -1; })) {
         guard.step(138, [] { showMessage(QStringLiteral("Please select blob field.")); });
         return;
     }

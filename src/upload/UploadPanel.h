@@ -28,10 +28,14 @@ public:
     void PushButton7_Click(); // start uploading
 
 private:
+    void startUpload();
+
     QPushButton* PushButton3;
     QPushButton* PushButton4;
     QPushButton* PushButton7;
     std::function<LoginValues()> m_login;
     WindowPointer& m_pointer;
     QProgressBar* m_bar;
+    bool m_uploading = false;
+    bool m_addingFolder = false;
 };

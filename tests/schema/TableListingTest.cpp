@@ -34,9 +34,8 @@ protected:
         DatabaseTest::SetUp();
         if (!db)
             return;
-        QObject::connect(&tables, &QListWidget::currentRowChanged, [this](int row) {
-            if (row >= 0)
-                ListFieldsOfSelectedTable(tables, fields, db->login(), pointer, false, QStringLiteral("List1_Click"));
+        QObject::connect(&tables, &NameList::entryClicked, [this] {
+            ListFieldsOfSelectedTable(tables, fields, db->login(), pointer, false, QStringLiteral("List1_Click"));
         });
     }
     QWidget window;
