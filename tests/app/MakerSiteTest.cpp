@@ -17,9 +17,6 @@ TEST(MakerSiteTest, OnlyTheDrawOfSevenOpensTheSite)
     OpenMakerSiteAtRandom();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].scheme(), QStringLiteral("https"));
-
-    setMakerSiteDrawForTesting([] { return 1; });
-    setUrlOpenerForTesting([](const QUrl& url) { ADD_FAILURE() << "would open " << url.toString().toStdString(); });
 }
 
 } // namespace

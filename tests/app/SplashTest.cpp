@@ -22,7 +22,6 @@ protected:
         setApplicationFolderForTesting(program.path());
         QDir(program.path()).mkpath(QStringLiteral("Splash"));
     }
-    void TearDown() override { setApplicationFolderForTesting(empty.path()); }
     void addPicture(const char* name, int width, int height)
     {
         QImage picture(width, height, QImage::Format_RGB32);
@@ -38,7 +37,6 @@ protected:
     }
 
     QTemporaryDir program;
-    QTemporaryDir empty;
 };
 
 TEST(SplashLayoutTest, WrapsThePictureWithTheStripAndTheEdgeLines)

@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,11 +24,7 @@ namespace {
 class ProgramFolder {
 public:
     ProgramFolder() { setApplicationFolderForTesting(m_dir.path()); }
-    ~ProgramFolder()
-    {
-        setApplicationFolderForTesting(m_empty.path());
-        qApp->setStyleSheet(QString());
-    }
+    ~ProgramFolder() { qApp->setStyleSheet(QString()); }
     void addSkin()
     {
         QDir(m_dir.path()).mkpath(QStringLiteral("x"));
@@ -43,7 +40,6 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QTemporaryDir m_empty;
 };
 
 QColor background(QWidget* widget)
@@ -88,6 +84,25 @@ TEST(ThemeTest, TheSkinGivesTheLoginWindowTheFaceColourAndItsStyle)
     EXPECT_NE(background(login.findChild<QLineEdit*>(QStringLiteral("Text1"))), faceColour());
     EXPECT_NE(background(login.findChild<QPushButton*>(QStringLiteral("PushButton3"))), faceColour());
     EXPECT_TRUE(qApp->styleSheet().contains(QStringLiteral("QPushButton")));
+}
+
+TEST(ThemeTest, TheShippedSkinChangesNoColourUnderTheMouse)
+{
+    QFile skin(QStringLiteral(FERROWIND_SOURCE_DIR "/resources/x/o.cjs"));
+    ASSERT_TRUE(skin.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(skin.readAll()));
+    QPushButton button(QStringLiteral("Next >"));
+    QLineEdit field(QStringLiteral("text"));
+    QListWidget list;
+    list.addItem(QStringLiteral("entry"));
+    for (QWidget* control : std::initializer_list<QWidget*>{&button, &field, &list}) {
+        control->resize(160, 40);
+        control->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(control));
+        const QImage calm = control->grab().toImage();
+        control->setAttribute(Qt::WA_UnderMouse);
+        EXPECT_EQ(control->grab().toImage(), calm) << control->metaObject()->className();
+    }
 }
 
 TEST(PointerTest, TheHandOverButtonsStaysUntilASurfaceWithAnArrowRule)

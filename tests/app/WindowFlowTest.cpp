@@ -7,6 +7,7 @@
 #include "connection/Form1.h"
 #include "schema/NameList.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -48,6 +49,9 @@ TEST_F(WindowFlowTest, StoredCompleteLoginOpensTheMainWindowByItself)
     EXPECT_EQ(names(flow.mainWindow()->findChild<NameList*>(QStringLiteral("List2"))), (QStringList{"body", "id"}));
     EXPECT_EQ(names(flow.mainWindow()->findChild<NameList*>(QStringLiteral("List3"))), (QStringList{"body", "id"}));
     EXPECT_TRUE(scriptedDialogs().shown().isEmpty());
+    // The window opens on the first stop of its tab order, the download's extension.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(flow.mainWindow()));
+    EXPECT_EQ(QApplication::focusWidget(), flow.mainWindow()->findChild<QLineEdit*>(QStringLiteral("Text3")));
 }
 
 TEST_F(WindowFlowTest, AnEmptyPasswordOrAnUnreachableServerKeepsTheLoginWindow)
@@ -112,7 +116,6 @@ TEST_F(WindowFlowTest, ClosingEitherWindowEndsTheProgram)
     EXPECT_EQ(ends, 1);
     flow.loginWindow()->close();
     EXPECT_EQ(ends, 2);
-    setEndProgramForTesting([] {});
 }
 
 } // namespace

@@ -117,26 +117,29 @@ TEST_F(Form1Test, HelpShowsTheAdvice)
                                                  "your MySQL database -- not a web based connection, for example.")));
 }
 
-TEST_F(Form1Test, TheLoadDoesNotConnectWithAnEmptyPassword)
+TEST_F(Form1Test, TheLoadConnectsByItselfOnlyWithServerUserPasswordAndDatabase)
 {
     REQUIRE_TEST_SERVER();
     const LoginValues login = TestServer::login(QStringLiteral("mysql"));
-    Settings::save(QStringLiteral("MyServer"), login.server);
-    Settings::save(QStringLiteral("MyUser"), login.user);
-    Settings::save(QStringLiteral("MyPassword"), QString());
-    Settings::save(QStringLiteral("MyDatabase"), login.database);
-    Settings::save(QStringLiteral("MyPort"), login.port);
-    Form1 fresh;
     bool nextRan = false;
-    fresh.setNextAction([&] { nextRan = true; });
-    fresh.Form_Load();
-    EXPECT_FALSE(nextRan);
+    for (const char* emptyKey : {"MyServer", "MyUser", "MyPassword", "MyDatabase"}) {
+        Settings::save(QStringLiteral("MyServer"), login.server);
+        Settings::save(QStringLiteral("MyUser"), login.user);
+        Settings::save(QStringLiteral("MyPassword"), login.password);
+        Settings::save(QStringLiteral("MyDatabase"), login.database);
+        Settings::save(QStringLiteral("MyPort"), login.port);
+        Settings::save(QLatin1String(emptyKey), QString());
+        Form1 fresh;
+        fresh.setNextAction([&] { nextRan = true; });
+        fresh.Form_Load();
+        EXPECT_FALSE(nextRan) << emptyKey << " was empty";
+    }
 
     // With every value but the port, it goes on by itself: "localhost" and no port reach the
     // local socket (scripts/test points MYSQL_UNIX_PORT at the test server's).
     ASSERT_FALSE(qEnvironmentVariableIsEmpty("MYSQL_UNIX_PORT"));
     Settings::save(QStringLiteral("MyServer"), QStringLiteral("localhost"));
-    Settings::save(QStringLiteral("MyPassword"), login.password);
+    Settings::save(QStringLiteral("MyDatabase"), login.database);
     Settings::save(QStringLiteral("MyPort"), QString());
     Form1 complete;
     complete.setNextAction([&] { nextRan = true; });

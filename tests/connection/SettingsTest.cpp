@@ -16,12 +16,21 @@ TEST(SettingsTest, AMissingKeyGivesTheDefaultAndAnEmptyValueStaysEmpty)
 
 TEST(SettingsTest, TheFileIsReadableByItsOwnerOnly)
 {
+    const auto others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     Settings::save(QStringLiteral("MyPassword"), QStringLiteral("secret"));
     const auto permissions = QFile::permissions(Settings::filePath());
     EXPECT_TRUE(permissions & QFile::ReadOwner);
-    const auto others =
-        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     EXPECT_FALSE(permissions & others);
+
+    // A file left open to others by some earlier program or hand is narrowed by the next save.
+    for (const auto wide : {QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther,
+                            QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup |
+                                QFile::ReadOther | QFile::WriteOther}) {
+        ASSERT_TRUE(QFile::setPermissions(Settings::filePath(), wide));
+        Settings::save(QStringLiteral("MyPassword"), QStringLiteral("secret"));
+        EXPECT_FALSE(QFile::permissions(Settings::filePath()) & others);
+    }
 }
 
 TEST(SettingsTest, TheFirstStartStoresServerAndPort)

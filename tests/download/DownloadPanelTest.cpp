@@ -1,7 +1,10 @@
+#include "FileSizeLimit.h"
 #include "ScriptedDialogs.h"
 #include "TestServer.h"
 #include "app/Form2.h"
 #include "app/PathChecks.h"
+#include "app/WindowHelpers.h"
+#include "db/RecordSet.h"
 #include "connection/Settings.h"
 #include "schema/NameList.h"
 #include "schema/TableListing.h"
@@ -11,9 +14,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QMouseEvent>
 #include <QTest>
-#include <csignal>
-#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +31,35 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
+}
+
+// Root may write any file; the checks on the user's rights need an ordinary user. Run as root,
+// the guarded part runs as "nobody" and then as root again.
+class AsOrdinaryUser {
+public:
+    AsOrdinaryUser() : m_wasRoot(geteuid() == 0)
+    {
+        if (m_wasRoot) {
+            EXPECT_EQ(seteuid(65534), 0);
+        }
+    }
+    ~AsOrdinaryUser()
+    {
+        if (m_wasRoot) {
+            EXPECT_EQ(seteuid(0), 0);
+        }
+    }
+    AsOrdinaryUser(const AsOrdinaryUser&) = delete;
+    AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
+
+private:
+    bool m_wasRoot;
+};
+
+QString globalStatus(Connection& connection, const char* name)
+{
+    RecordSet status = connection.execute(QStringLiteral("SHOW GLOBAL STATUS LIKE '%1'").arg(QLatin1String(name)));
+    return QString::fromUtf8(status.field(1).value());
 }
 
 class DownloadPanelTest : public DatabaseTest {
@@ -45,14 +77,20 @@ protected:
     void download(const QString& table, const QString& field, const QString& folder, const QString& prefix,
                   const QString& extension)
     {
+        prepare(table, field, folder, prefix, extension);
+        QTest::mouseClick(start(), Qt::LeftButton);
+    }
+    void prepare(const QString& table, const QString& field, const QString& folder, const QString& prefix,
+                 const QString& extension)
+    {
         AddMySQLToList1(form->List1(), db->login());
         select("List1", table);
         select("List2", field);
         text("Text1")->setText(folder);
         text("Text2")->setText(prefix);
         text("Text3")->setText(extension);
-        QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("PushButton1")), Qt::LeftButton);
     }
+    QPushButton* start() { return form->findChild<QPushButton*>(QStringLiteral("PushButton1")); }
     void select(const char* list, const QString& name)
     {
         auto* names = form->findChild<NameList*>(QLatin1String(list));
@@ -148,28 +186,6 @@ TEST_F(DownloadPanelTest, TheChecksRunInOrder)
     EXPECT_EQ(form->pointer().value(), WindowPointer::Arrow);
 }
 
-// Lets writes past a size fail, as a full disk would.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_handler);
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_handler)(int);
-};
-
 TEST_F(DownloadPanelTest, AFailureHalfwayKeepsTheOlderFileAndLeavesNoTemporaryFile)
 {
     db->exec(QStringLiteral("CREATE TABLE pics (id INT PRIMARY KEY, photo LONGBLOB)"));
@@ -186,6 +202,107 @@ TEST_F(DownloadPanelTest, AFailureHalfwayKeepsTheOlderFileAndLeavesNoTemporaryFi
     EXPECT_EQ(filesOut(), (QStringList{"img1.bin", "img2.bin"}));
     EXPECT_EQ(readFile(out.filePath("img2.bin")), QByteArray("the older file"));
     EXPECT_EQ(form->pointer().value(), WindowPointer::Arrow);
+}
+
+TEST_F(DownloadPanelTest, AFieldWithTheFocusButNoHighlightIsNotChosen)
+{
+    db->exec(QStringLiteral("CREATE TABLE pics (photo BLOB)"));
+    db->exec(QStringLiteral("INSERT INTO pics VALUES ('a')"));
+    prepare(QStringLiteral("pics"), QStringLiteral("photo"), out.path(), QStringLiteral("p"), QStringLiteral("x"));
+    auto* fields = form->findChild<NameList*>(QStringLiteral("List2"));
+    fields->clearSelection();
+    fields->setCurrentRow(0, QItemSelectionModel::NoUpdate); // where tabbing into the list leaves it
+    QTest::mouseClick(start(), Qt::LeftButton);
+    EXPECT_EQ(scriptedDialogs().messageTexts(), QStringList{"Please select blob field."});
+    EXPECT_TRUE(filesOut().isEmpty());
+}
+
+TEST_F(DownloadPanelTest, TheBusyPointerShowsWhileItRunsAndOneClickMakesOneRun)
+{
+    db->exec(QStringLiteral("CREATE TABLE pics (photo BLOB)"));
+    db->exec(QStringLiteral("INSERT INTO pics VALUES ('a'), ('b')"));
+    prepare(QStringLiteral("pics"), QStringLiteral("photo"), out.path(), QStringLiteral("p"), QStringLiteral("x"));
+    QList<int> pointerWhileShown;
+    scriptedDialogs().whileShown([&](const auto&) { pointerWhileShown.append(form->pointer().value()); });
+    // A second click waits in the queue; the run lets the window system work once before it saves.
+    const QPointF centre = QRectF(start()->rect()).center();
+    for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(start(), new QMouseEvent(type, centre, start()->mapToGlobal(centre),
+                                                             Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QTest::mouseClick(start(), Qt::LeftButton);
+    EXPECT_EQ(scriptedDialogs().messageTexts(), QStringList{"Done."});
+    EXPECT_EQ(pointerWhileShown, QList<int>{WindowPointer::Busy});
+    EXPECT_EQ(form->pointer().value(), WindowPointer::Arrow);
+}
+
+TEST_F(DownloadPanelTest, ACloseAskedForDuringTheRunEndsTheProgramWhenItReturns)
+{
+    static int ends = 0;
+    ends = 0;
+    setEndProgramForTesting([] { ++ends; });
+    db->exec(QStringLiteral("CREATE TABLE pics (photo BLOB)"));
+    db->exec(QStringLiteral("INSERT INTO pics VALUES ('a')"));
+    int endsWhileRunning = -1;
+    scriptedDialogs().whileShown([&](const auto&) {
+        form->close();
+        endsWhileRunning = ends;
+    });
+    download(QStringLiteral("pics"), QStringLiteral("photo"), out.path(), QStringLiteral("p"), QStringLiteral("x"));
+    EXPECT_EQ(endsWhileRunning, 0);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(filesOut(), QStringList{"p1.x"});
+}
+
+TEST_F(DownloadPanelTest, ANulInThePrefixOrExtensionIsRefusedBeforeAnyFile)
+{
+    db->exec(QStringLiteral("CREATE TABLE pics (photo BLOB)"));
+    db->exec(QStringLiteral("INSERT INTO pics VALUES ('a')"));
+    const QString withNul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    for (const auto& [prefix, extension] : {std::pair{withNul, QStringLiteral("x")}, std::pair{QStringLiteral("p"), withNul}}) {
+        scriptedDialogs().reset();
+        download(QStringLiteral("pics"), QStringLiteral("photo"), out.path(), prefix, extension);
+        EXPECT_EQ(scriptedDialogs().reportedSteps(), QStringList{"122"});
+        EXPECT_EQ(scriptedDialogs().messageTexts().size(), 1); // no "Done."
+        EXPECT_TRUE(filesOut().isEmpty());
+    }
+}
+
+TEST_F(DownloadPanelTest, AnOlderFileTheUserMayNotWriteIsReportedAndKept)
+{
+    db->exec(QStringLiteral("CREATE TABLE pics (photo BLOB)"));
+    db->exec(QStringLiteral("INSERT INTO pics VALUES ('new')"));
+    ASSERT_TRUE(QFile::setPermissions(out.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther));
+    writeFile(out.filePath("p1.x"), QByteArray("read-only"));
+    ASSERT_TRUE(QFile::setPermissions(out.filePath("p1.x"), QFile::ReadOwner | QFile::ReadOther));
+    prepare(QStringLiteral("pics"), QStringLiteral("photo"), out.path(), QStringLiteral("p"), QStringLiteral("x"));
+    {
+        const AsOrdinaryUser user;
+        QTest::mouseClick(start(), Qt::LeftButton);
+    }
+    const QStringList shown = scriptedDialogs().messageTexts();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("Permission denied"))) << shown[0].toStdString();
+    EXPECT_EQ(scriptedDialogs().reportedSteps(), QStringList{"122"});
+    EXPECT_EQ(readFile(out.filePath("p1.x")), QByteArray("read-only"));
+    EXPECT_EQ(QFile::permissions(out.filePath("p1.x")) & 0x7077, QFile::ReadOwner | QFile::ReadOther);
+    EXPECT_EQ(filesOut(), QStringList{"p1.x"});
+}
+
+TEST_F(DownloadPanelTest, AFailureEarlyInALargeTableIsReportedWithoutReadingTheRest)
+{
+    constexpr qint64 Rows = 40, Size = 4 * 1024 * 1024;
+    db->exec(QStringLiteral("CREATE TABLE big (photo LONGBLOB)"));
+    db->exec(QStringLiteral("INSERT INTO big SELECT REPEAT('z', %1) FROM seq_1_to_%2").arg(Size).arg(Rows));
+    const qint64 sentBefore = globalStatus(db->connection(), "Bytes_sent").toLongLong();
+    {
+        const FileSizeLimit limit(1024 * 1024);
+        download(QStringLiteral("big"), QStringLiteral("photo"), out.path(), QStringLiteral("p"), QStringLiteral("x"));
+    }
+    EXPECT_EQ(scriptedDialogs().reportedSteps(), QStringList{"122"});
+    const qint64 sent = globalStatus(db->connection(), "Bytes_sent").toLongLong() - sentBefore;
+    EXPECT_LT(sent, Rows * Size / 2) << "the server sent the rest of the table before the report";
+    EXPECT_TRUE(filesOut().isEmpty());
 }
 
 TEST_F(DownloadPanelTest, AnUnreachableServerIsReportedAndThePointerComesBack)

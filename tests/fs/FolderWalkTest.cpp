@@ -41,6 +41,13 @@ TEST_F(FolderWalkTest, WalksLevelByLevelAndSkipsHiddenFolders)
     EXPECT_EQ(flat.size(), 3);
 }
 
+TEST_F(FolderWalkTest, EachLevelIsInNameOrderIgnoringCase)
+{
+    for (const char* folder : {"B", "a", "c", "a/B", "a/a", "a/c"})
+        mkdir(folder);
+    EXPECT_EQ(walk(), (QStringList{"/", "/a/", "/B/", "/c/", "/a/a/", "/a/B/", "/a/c/"}));
+}
+
 TEST_F(FolderWalkTest, SkipsUnrepresentableNamesAndLinkLoops)
 {
     mkdir("a");
@@ -57,10 +64,12 @@ TEST_F(FolderWalkTest, ListsMatchingFilesHiddenIncludedButNoFolders)
     touch("A.TXT");
     touch(".hidden.txt");
     touch("noextension");
+    touch("atxt");
+    touch("b.mytxt");
     mkdir("folder.txt");
     EXPECT_EQ(ListFolderFiles(root(), QStringLiteral("*.txt")), (QStringList{".hidden.txt", "A.TXT", "b.txt"}));
     EXPECT_EQ(ListFolderFiles(tree.path(), QStringLiteral("*.*")),
-              (QStringList{".hidden.txt", "A.TXT", "b.txt", "noextension"}));
+              (QStringList{".hidden.txt", "A.TXT", "atxt", "b.mytxt", "b.txt", "noextension"}));
     EXPECT_TRUE(ListFolderFiles(root(), QStringLiteral("*.doc")).isEmpty());
 }
 

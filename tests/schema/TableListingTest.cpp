@@ -6,6 +6,8 @@
 #include "schema/FieldListing.h"
 #include "schema/NameList.h"
 
+#include <QProcess>
+#include <QTest>
 #include <QWidget>
 
 namespace {
@@ -21,9 +23,9 @@ TEST(TableFilterTest, LeavesOutNamesBeginningWithSysInAnyCase)
 TEST(NameListTest, SortsAsPeopleRead)
 {
     NameList list;
-    for (const char* name : {"orders", "banana", "Accounts", "Apple", "apple"})
+    for (const char* name : {"Zebra", "orders", "banana", "Cherry", "Accounts", "Apple", "apple"})
         list.addName(QString::fromUtf8(name));
-    EXPECT_EQ(list.names(), (QStringList{"Accounts", "Apple", "apple", "banana", "orders"}));
+    EXPECT_EQ(list.names(), (QStringList{"Accounts", "Apple", "apple", "banana", "Cherry", "orders", "Zebra"}));
 }
 
 // A table list and its field list, wired as in the main window.
@@ -58,6 +60,34 @@ TEST_F(TableListingTest, ListsTablesInOrderAndTheFirstTablesFields)
 
     tables.setCurrentRow(1);
     EXPECT_EQ(fields.names(), (QStringList{"id", "total"}));
+}
+
+TEST_F(TableListingTest, ClickingTheSelectedTableAgainListsItsFieldsAgain)
+{
+    db->exec(QStringLiteral("CREATE TABLE pics (id INT)"));
+    AddMySQLToList1(&tables, db->login());
+    ASSERT_EQ(fields.names(), QStringList{"id"});
+    db->exec(QStringLiteral("ALTER TABLE pics ADD photo BLOB"));
+    tables.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tables));
+    QTest::mouseClick(tables.viewport(), Qt::LeftButton, {}, tables.visualItemRect(tables.item(0)).center());
+    EXPECT_EQ(fields.names(), (QStringList{"id", "photo"}));
+}
+
+TEST_F(TableListingTest, NamesMadeByAnotherClientAreListedAsTheyAre)
+{
+    const LoginValues login = db->login();
+    QProcess client;
+    client.start(QStringLiteral("mariadb"),
+                 {QStringLiteral("--no-defaults"), QStringLiteral("--default-character-set=utf8mb4"),
+                  QStringLiteral("-h"), login.server, QStringLiteral("-P"), login.port, QStringLiteral("-u"),
+                  login.user, QStringLiteral("-p") + login.password, login.database, QStringLiteral("-e"),
+                  QStringLiteral("CREATE TABLE `späť` (`vŕba` BLOB)")});
+    ASSERT_TRUE(client.waitForFinished(30000));
+    ASSERT_EQ(client.exitCode(), 0) << client.readAllStandardError().toStdString();
+    AddMySQLToList1(&tables, login);
+    EXPECT_EQ(tables.names(), QStringList{QStringLiteral("späť")});
+    EXPECT_EQ(fields.names(), QStringList{QStringLiteral("vŕba")});
 }
 
 TEST_F(TableListingTest, AnEmptyDatabaseLeavesTheFieldListAsItWas)

@@ -2,15 +2,22 @@
 
 #include <gtest/gtest.h>
 
+void ScriptedDialogs::record(const Prompt& prompt)
+{
+    m_shown.append(prompt);
+    if (m_whileShown)
+        m_whileShown(prompt);
+}
+
 void ScriptedDialogs::message(const QString& text, const QString& title, Icon icon)
 {
-    m_shown.append({Kind::Message, text, title, icon});
+    record({Kind::Message, text, title, icon});
 }
 
 QString ScriptedDialogs::input(const QString& prompt, const QString& title, const QString& defaultAnswer)
 {
-    m_shown.append({Kind::Input, prompt, title, Icon::None});
     m_lastDefault = defaultAnswer;
+    record({Kind::Input, prompt, title, Icon::None});
     if (m_inputs.isEmpty()) {
         ADD_FAILURE() << "unexpected input box: " << prompt.toStdString();
         return QString();
@@ -20,8 +27,8 @@ QString ScriptedDialogs::input(const QString& prompt, const QString& title, cons
 
 QStringList ScriptedDialogs::openFiles(const QString& title, const QStringList& filters)
 {
-    m_shown.append({Kind::OpenFiles, QString(), title, Icon::None});
     m_lastFilters = filters;
+    record({Kind::OpenFiles, QString(), title, Icon::None});
     if (m_files.isEmpty()) {
         ADD_FAILURE() << "unexpected file dialog: " << title.toStdString();
         return {};
@@ -31,7 +38,7 @@ QStringList ScriptedDialogs::openFiles(const QString& title, const QStringList& 
 
 QString ScriptedDialogs::folder(const QString& title)
 {
-    m_shown.append({Kind::Folder, QString(), title, Icon::None});
+    record({Kind::Folder, QString(), title, Icon::None});
     if (m_folders.isEmpty()) {
         ADD_FAILURE() << "unexpected folder picker: " << title.toStdString();
         return QString();
@@ -48,8 +55,18 @@ QStringList ScriptedDialogs::messageTexts() const
     return texts;
 }
 
+QStringList ScriptedDialogs::reportedSteps() const
+{
+    QStringList steps;
+    for (const QString& text : messageTexts())
+        if (text.contains(QStringLiteral(" at line ")))
+            steps.append(text.section(QStringLiteral(" at line "), 1).left(3));
+    return steps;
+}
+
 void ScriptedDialogs::reset()
 {
+    m_whileShown = nullptr;
     m_shown.clear();
     m_inputs.clear();
     m_files.clear();

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QQueue>
+#include <functional>
 
 // The facade for tests: records every prompt it is shown and gives the answers the test queued.
 // A question without a queued answer fails the test (rather than hanging on a real dialog) and
@@ -27,8 +28,14 @@ public:
     void answerOpenFiles(const QStringList& files) { m_files.enqueue(files); }
     void answerFolder(const QString& folder) { m_folders.enqueue(folder); }
 
+    // Runs while a prompt is up, as the user could act then; the handler that showed it is
+    // still running.
+    void whileShown(std::function<void(const Prompt&)> action) { m_whileShown = std::move(action); }
+
     const QList<Prompt>& shown() const { return m_shown; }
     QStringList messageTexts() const;
+    // The step numbers of the error reports shown, in order ("122" of "... at line 122").
+    QStringList reportedSteps() const;
     QString lastDefaultAnswer() const { return m_lastDefault; }
     QStringList lastFilters() const { return m_lastFilters; }
     bool hasUnusedAnswers() const { return !m_inputs.isEmpty() || !m_files.isEmpty() || !m_folders.isEmpty(); }
@@ -41,6 +48,8 @@ private:
     QQueue<QString> m_folders;
     QString m_lastDefault;
     QStringList m_lastFilters;
+    std::function<void(const Prompt&)> m_whileShown;
+    void record(const Prompt& prompt);
 };
 
 // The facade every test runs with; reset before each test.

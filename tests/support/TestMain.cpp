@@ -2,6 +2,7 @@
 #include "app/MakerSite.h"
 #include "app/PathChecks.h"
 #include "app/WindowHelpers.h"
+#include "fs/AtomicFile.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -14,11 +15,22 @@ namespace {
 // scripted answer used.
 class FreshState : public ::testing::EmptyTestEventListener {
 public:
+    // Every process-wide hook is set here, before each test, so that a test that fails halfway
+    // cannot leave its own in place for the next.
     void OnTestStart(const ::testing::TestInfo&) override
     {
         m_settings = std::make_unique<QTemporaryDir>();
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings->path());
         scriptedDialogs().reset();
+        setDialogs(&scriptedDialogs());
+        // No skin, hand cursor or start-up picture unless a test puts one there.
+        setApplicationFolderForTesting(m_applicationFolder.path());
+        setEndProgramForTesting([] {});
+        setMakerSiteDrawForTesting([] { return 1; }); // never a browser from a test
+        setUrlOpenerForTesting(
+            [](const QUrl& url) { ADD_FAILURE() << "would open " << url.toString().toStdString(); });
+        AtomicFile::setUnnamedFilesForTesting(true);
+        qApp->setStyleSheet(QString());
     }
     void OnTestEnd(const ::testing::TestInfo&) override
     {
@@ -27,6 +39,7 @@ public:
 
 private:
     std::unique_ptr<QTemporaryDir> m_settings;
+    QTemporaryDir m_applicationFolder;
 };
 
 } // namespace
@@ -36,13 +49,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     qputenv("FERROWIND_DEVELOPMENT_RUN", "1");
     QApplication app(argc, argv);
-    // No skin, hand cursor or start-up picture unless a test puts one there.
-    QTemporaryDir applicationFolder;
-    setApplicationFolderForTesting(applicationFolder.path());
     setDialogs(&scriptedDialogs());
-    setEndProgramForTesting([] {});
-    setMakerSiteDrawForTesting([] { return 1; }); // never a browser from a test
-    setUrlOpenerForTesting([](const QUrl& url) { ADD_FAILURE() << "would open " << url.toString().toStdString(); });
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshState);
     return RUN_ALL_TESTS();

@@ -5,10 +5,12 @@
 #include "download/BlobExport.h"
 #include "schema/NameList.h"
 #include "schema/TableListing.h"
+#include "upload/BlobImport.h"
 #include "upload/UploadList.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -70,14 +72,7 @@ protected:
         RecordSet count = db->connection().execute(QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(table));
         return count.field(0).value().toLongLong();
     }
-    QStringList reportedSteps() const
-    {
-        QStringList steps;
-        for (const QString& text : scriptedDialogs().messageTexts())
-            if (text.contains(QStringLiteral(" at line ")))
-                steps.append(text.section(QStringLiteral("at line "), 1).left(3));
-        return steps;
-    }
+    static QStringList reportedSteps() { return scriptedDialogs().reportedSteps(); }
 
     std::unique_ptr<Form2> form;
     QTemporaryDir files;
@@ -151,6 +146,83 @@ TEST_F(UploadPanelTest, AnEmptyListOrNoFieldIsToldPlainly)
     offline.findChild<UploadList*>(QStringLiteral("ListView1"))->addPath(makeFile(QStringLiteral("a"), "a"));
     QTest::mouseClick(start, Qt::LeftButton);
     EXPECT_EQ(scriptedDialogs().messageTexts(), QStringList{"Please select blob field."});
+
+    // The focus resting on a field is no choice: only a highlighted one is.
+    auto* fields = offline.findChild<NameList*>(QStringLiteral("List3"));
+    fields->addName(QStringLiteral("photo"));
+    fields->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    scriptedDialogs().reset();
+    QTest::mouseClick(start, Qt::LeftButton);
+    EXPECT_EQ(scriptedDialogs().messageTexts(), QStringList{"Please select blob field."});
+}
+
+TEST_F(UploadPanelTest, ANonStrictServerCannotCutAValueShortOrConvertIt)
+{
+    db->exec(QStringLiteral("SET GLOBAL sql_mode = ''"));
+    struct Restore {
+        ScratchDatabase* db;
+        ~Restore() { db->exec(QStringLiteral("SET GLOBAL sql_mode = DEFAULT")); }
+    } restore{db.get()};
+    db->exec(QStringLiteral("CREATE TABLE small_blob (v BLOB)"));
+    db->exec(QStringLiteral("CREATE TABLE short_bin (v VARBINARY(100))"));
+    db->exec(QStringLiteral("CREATE TABLE number (v INT)"));
+    const QList<std::pair<QString, qint64>> cases{
+        {QStringLiteral("small_blob"), 100000}, {QStringLiteral("short_bin"), 300}, {QStringLiteral("number"), 10}};
+    for (const auto& [table, size] : cases) {
+        scriptedDialogs().reset();
+        list()->clear();
+        chooseTarget(table, QStringLiteral("v"));
+        upload({makeFile(table, patterned(size, 5))});
+        EXPECT_EQ(reportedSteps(), QStringList{"126"}) << table.toStdString();
+        EXPECT_FALSE(scriptedDialogs().messageTexts().contains(QStringLiteral("File Stored")));
+        EXPECT_EQ(rows(table), 0) << table.toStdString();
+    }
+}
+
+// A click on a button posted to the window system's queue, as the user makes it.
+void postClick(QPushButton* button)
+{
+    const QPointF centre = QRectF(button->rect()).center();
+    for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(button, new QMouseEvent(type, centre, button->mapToGlobal(centre), Qt::LeftButton,
+                                                            Qt::LeftButton, Qt::NoModifier));
+}
+
+TEST_F(UploadPanelTest, AClickDuringARunStartsNoSecondRun)
+{
+    chooseTarget(QStringLiteral("pics"), QStringLiteral("photo"));
+    auto* startUpload = form->findChild<QPushButton*>(QStringLiteral("PushButton7"));
+    // After the first file, a second click on "Start Uploading" waits for the next yield.
+    scriptedDialogs().whileShown([&](const ScriptedDialogs::Prompt& prompt) {
+        if (prompt.text == QStringLiteral("File Stored") && rows() == 1)
+            postClick(startUpload);
+    });
+    upload({makeFile(QStringLiteral("a.bin"), patterned(30000, 1)), makeFile(QStringLiteral("b.bin"), patterned(30000, 2))});
+    EXPECT_EQ(rows(), 2);
+    EXPECT_EQ(scriptedDialogs().messageTexts().count(QStringLiteral("Done.")), 1);
+
+    // "Add All Files In Folder" yields during its walk: a second click then finds it running.
+    list()->clear();
+    auto* addFolder = form->findChild<QPushButton*>(QStringLiteral("PushButton4"));
+    scriptedDialogs().whileShown([&](const ScriptedDialogs::Prompt& prompt) {
+        if (prompt.kind == ScriptedDialogs::Kind::Folder)
+            postClick(addFolder);
+    });
+    scriptedDialogs().answerInput(QStringLiteral("bin"));
+    scriptedDialogs().answerFolder(files.path());
+    QTest::mouseClick(addFolder, Qt::LeftButton);
+    EXPECT_EQ(list()->entryCount(), 2);
+}
+
+TEST(ChunkPlanTest, HoldsForFilesBeyondTwoAndFourGigabytes)
+{
+    for (const qint64 length : {(qint64(1) << 31) + 10, (qint64(1) << 32) + 10}) {
+        const ChunkPlan plan = PlanChunks(length);
+        EXPECT_EQ(plan.remainder + plan.wholeChunks * ChunkSize, length);
+        EXPECT_LT(plan.remainder, ChunkSize);
+        EXPECT_EQ(plan.barMaximum, plan.wholeChunks);
+    }
+    EXPECT_EQ(PlanChunks(10239).barMaximum, 1);
 }
 
 TEST_F(UploadPanelTest, ARefusedRowIsReportedAndTheRunGoesOn)
