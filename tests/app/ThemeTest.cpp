@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -91,16 +92,21 @@ TEST(ThemeTest, TheShippedSkinChangesNoColourUnderTheMouse)
     QFile skin(QStringLiteral(FERROWIND_SOURCE_DIR "/resources/x/o.cjs"));
     ASSERT_TRUE(skin.open(QIODevice::ReadOnly));
     qApp->setStyleSheet(QString::fromUtf8(skin.readAll()));
-    QPushButton button(QStringLiteral("Next >"));
-    QLineEdit field(QStringLiteral("text"));
-    QListWidget list;
-    list.addItem(QStringLiteral("entry"));
-    for (QWidget* control : std::initializer_list<QWidget*>{&button, &field, &list}) {
-        control->resize(160, 40);
-        control->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(control));
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* button = new QPushButton(QStringLiteral("Next >"));
+    auto* field = new QLineEdit(QStringLiteral("text"));
+    auto* list = new QListWidget;
+    list->addItem(QStringLiteral("entry"));
+    for (QWidget* control : std::initializer_list<QWidget*>{button, field, list})
+        layout->addWidget(control);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (QWidget* control : std::initializer_list<QWidget*>{button, field, list}) {
+        QTest::mouseMove(&window, QPoint(1, 1));
         const QImage calm = control->grab().toImage();
-        control->setAttribute(Qt::WA_UnderMouse);
+        QTest::mouseMove(control, control->rect().center());
+        ASSERT_TRUE(control->underMouse()) << control->metaObject()->className();
         EXPECT_EQ(control->grab().toImage(), calm) << control->metaObject()->className();
     }
 }

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QMouseEvent>
 #include <QTest>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -271,8 +272,7 @@ TEST_F(DownloadPanelTest, AnOlderFileTheUserMayNotWriteIsReportedAndKept)
 {
     db->exec(QStringLiteral("CREATE TABLE pics (photo BLOB)"));
     db->exec(QStringLiteral("INSERT INTO pics VALUES ('new')"));
-    ASSERT_TRUE(QFile::setPermissions(out.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther));
+    ASSERT_EQ(::chmod(QFile::encodeName(out.path()).constData(), 0777), 0); // a folder anyone may write in
     writeFile(out.filePath("p1.x"), QByteArray("read-only"));
     ASSERT_TRUE(QFile::setPermissions(out.filePath("p1.x"), QFile::ReadOwner | QFile::ReadOther));
     prepare(QStringLiteral("pics"), QStringLiteral("photo"), out.path(), QStringLiteral("p"), QStringLiteral("x"));
