@@ -2,7 +2,7 @@
 // reports Ferrowind's peak resident memory. Run through scripts/bench, which starts a server.
 
 #include "ChildProcess.h"
-#include "connection/ConnectionString.h"
+#include "db/ConnectionString.h"
 #include "db/Connection.h"
 #include "db/RecordSet.h"
 #include "download/BlobExport.h"

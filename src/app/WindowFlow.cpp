@@ -1,10 +1,10 @@
-#include "WindowFlow.h"
+#include "app/WindowFlow.h"
 
-#include "Form2.h"
-#include "app/ErrorReport.h"
-#include "connection/ConnectionString.h"
-#include "connection/Form1.h"
-#include "schema/TableListing.h"
+#include "windows/Form2.h"
+#include "base/ErrorReport.h"
+#include "db/ConnectionString.h"
+#include "windows/Form1.h"
+#include "windows/TableListing.h"
 
 WindowFlow::WindowFlow() : m_form1(std::make_unique<Form1>())
 {

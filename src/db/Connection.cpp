@@ -1,10 +1,10 @@
-#include "Connection.h"
+#include "db/Connection.h"
 
-#include "DbError.h"
-#include "LoginCheck.h"
-#include "OdbcString.h"
-#include "RecordSet.h"
-#include "StatementCache.h"
+#include "db/DbError.h"
+#include "db/LoginCheck.h"
+#include "db/OdbcString.h"
+#include "db/RecordSet.h"
+#include "db/StatementCache.h"
 
 #include <sys/socket.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Handles.h"
+#include "db/Handles.h"
 
 #include <QString>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "LoginCheck.h"
+#include "db/LoginCheck.h"
 
-#include "DbError.h"
+#include "db/DbError.h"
 
 #include <QStringList>
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "OdbcString.h"
+#include "db/OdbcString.h"
 
-#include "DbError.h"
+#include "db/DbError.h"
 
 namespace OdbcString {
 

@@ -1,11 +1,11 @@
-#include "RecordSet.h"
+#include "db/RecordSet.h"
 
-#include "Connection.h"
-#include "DbError.h"
-#include "FieldType.h"
-#include "Handles.h"
-#include "SqlName.h"
-#include "StatementCache.h"
+#include "db/Connection.h"
+#include "db/DbError.h"
+#include "db/FieldType.h"
+#include "db/Handles.h"
+#include "db/SqlName.h"
+#include "db/StatementCache.h"
 
 #include <QStringList>
 #include <algorithm>

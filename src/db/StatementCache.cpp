@@ -1,6 +1,6 @@
-#include "StatementCache.h"
+#include "db/StatementCache.h"
 
-#include "DbError.h"
+#include "db/DbError.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "Stream.h"
+#include "db/Stream.h"
 
-#include "DbError.h"
-#include "RecordSet.h"
+#include "db/DbError.h"
+#include "db/RecordSet.h"
 #include "fs/AtomicFile.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "BlobExport.h"
+#include "download/BlobExport.h"
 
-#include "app/AppInfo.h"
+#include "base/AppInfo.h"
 #include "db/FieldType.h"
 #include "db/Connection.h"
 #include "db/RecordSet.h"

@@ -1,4 +1,4 @@
-#include "AtomicFile.h"
+#include "fs/AtomicFile.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "BrowseForFolder.h"
+#include "fs/BrowseForFolder.h"
 
-#include "app/Dialogs.h"
+#include "base/Dialogs.h"
 
 QString BrowseForFolder(const QString& title)
 {

@@ -1,4 +1,4 @@
-#include "FolderWalk.h"
+#include "fs/FolderWalk.h"
 
 #include <QCoreApplication>
 #include <QDir>

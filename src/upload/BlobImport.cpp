@@ -1,4 +1,4 @@
-#include "BlobImport.h"
+#include "upload/BlobImport.h"
 
 #include "db/Connection.h"
 #include "db/DbError.h"

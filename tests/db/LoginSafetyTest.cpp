@@ -1,5 +1,5 @@
 #include "TestServer.h"
-#include "connection/ConnectionString.h"
+#include "db/ConnectionString.h"
 #include "db/DbError.h"
 #include "db/LoginCheck.h"
 #include "db/RecordSet.h"

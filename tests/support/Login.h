@@ -1,7 +1,7 @@
 #pragma once
 
-#include "connection/LoginValues.h"
-#include "connection/Settings.h"
+#include "base/LoginValues.h"
+#include "base/Settings.h"
 
 // Stores login values as a previous run of the program would have left them.
 inline void storeLogin(const LoginValues& login)

@@ -1,7 +1,7 @@
 #include "ScriptedDialogs.h"
-#include "app/MakerSite.h"
-#include "app/PathChecks.h"
-#include "app/WindowHelpers.h"
+#include "windows/MakerSite.h"
+#include "base/PathChecks.h"
+#include "widgets/WindowHelpers.h"
 #include "fs/AtomicFile.h"
 
 #include <QApplication>

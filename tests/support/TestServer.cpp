@@ -1,6 +1,6 @@
 #include "TestServer.h"
 
-#include "connection/ConnectionString.h"
+#include "db/ConnectionString.h"
 #include "db/RecordSet.h"
 #include "db/SqlName.h"
 

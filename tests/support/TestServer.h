@@ -1,6 +1,6 @@
 #pragma once
 
-#include "connection/LoginValues.h"
+#include "base/LoginValues.h"
 #include "db/Connection.h"
 
 #include <QString>

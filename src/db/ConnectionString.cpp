@@ -1,0 +1,25 @@
+#include "db/ConnectionString.h"
+
+#include "db/Connection.h"
+#include "db/DbError.h"
+#include "db/OdbcString.h"
+
+QString BuildConnectionString(const LoginValues& login)
+{
+    using OdbcString::quoteValue;
+    return QStringLiteral("DRIVER={MySQL ODBC 5.1 Driver};") + QStringLiteral("SERVER=") + quoteValue(login.server) +
+           QStringLiteral(";USER=") + quoteValue(login.user) + QStringLiteral(";PASSWORD=") +
+           quoteValue(login.password) + QStringLiteral(";DATABASE=") + quoteValue(login.database) +
+           QStringLiteral(";PORT=") + quoteValue(login.port) + QLatin1Char(';');
+}
+
+bool TestMySQLConnection(const LoginValues& login)
+{
+    Connection connection;
+    try {
+        connection.open(BuildConnectionString(login));
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}

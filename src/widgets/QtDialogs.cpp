@@ -1,0 +1,49 @@
+#include "widgets/QtDialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace {
+
+// Messages are composed with CR and CR LF; only here do they become line breaks.
+QString shownText(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+QWidget* owner()
+{
+    return QApplication::activeWindow();
+}
+
+} // namespace
+
+void QtDialogs::message(const QString& text, const QString& title, Icon icon)
+{
+    QMessageBox box(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon, title, shownText(text),
+                    QMessageBox::Ok, owner());
+    box.setTextFormat(Qt::PlainText); // names and server messages are shown as they are, never as markup
+    box.exec();
+}
+
+QString QtDialogs::input(const QString& prompt, const QString& title, const QString& defaultAnswer)
+{
+    bool ok = false;
+    const QString answer =
+        QInputDialog::getText(owner(), title, shownText(prompt), QLineEdit::Normal, defaultAnswer, &ok);
+    return ok ? answer : QString();
+}
+
+QStringList QtDialogs::openFiles(const QString& title, const QStringList& filters)
+{
+    return QFileDialog::getOpenFileNames(owner(), title, QString(), filters.join(QLatin1String(";;")));
+}
+
+QString QtDialogs::folder(const QString& title)
+{
+    return QFileDialog::getExistingDirectory(owner(), title);
+}

@@ -1,0 +1,35 @@
+#include "widgets/WindowHelpers.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+
+void CenterForm(QWidget* window)
+{
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    window->move(area.x() + (area.width() - window->width()) / 2, area.y() + (area.height() - window->height()) / 2);
+}
+
+namespace {
+void (*endHook)() = nullptr;
+}
+
+void setEndProgramForTesting(void (*replacement)())
+{
+    endHook = replacement;
+}
+
+void endProgram()
+{
+    if (endHook) {
+        endHook();
+        return;
+    }
+    std::fflush(nullptr);
+    std::_Exit(0); // every setting was saved when it changed; nothing else is owed
+}

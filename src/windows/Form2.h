@@ -1,0 +1,49 @@
+#pragma once
+
+#include "widgets/WindowPointer.h"
+#include "base/LoginValues.h"
+
+#include <QWidget>
+#include <functional>
+
+class DownloadPanel;
+class NameList;
+class QProgressBar;
+class QPushButton;
+class UploadPanel;
+
+// The main window: the upload frame on the left, the download frame on the right, the progress
+// bar and "Switch MySQL Database".
+class Form2 : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form2(std::function<LoginValues()> login, QWidget* parent = nullptr);
+
+    void setSwitchAction(std::function<void()> action) { m_switch = std::move(action); }
+
+    // Colours, icon, centring, caption, the download settings and the upload list's column.
+    void Form_Load();
+
+    NameList* List1() const; // download tables
+    NameList* List4() const; // upload tables
+    DownloadPanel* downloadPanel() const { return m_download; }
+    UploadPanel* uploadPanel() const { return m_upload; }
+    WindowPointer& pointer() { return m_pointer; }
+
+    void PushButton5_Click(); // "Switch MySQL Database"
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void setTabOrderAsDesigned();
+    void setHoverTargets();
+
+    WindowPointer m_pointer{this};
+    DownloadPanel* m_download;
+    UploadPanel* m_upload;
+    QProgressBar* ProgressBar1;
+    QPushButton* PushButton5;
+    std::function<void()> m_switch;
+    bool m_closeAsked = false;
+};

@@ -1,0 +1,63 @@
+#include "base/PathChecks.h"
+#include "widgets/WindowHelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+class PathChecksTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QFile(dir.filePath(QStringLiteral("plain.jpg"))).open(QIODevice::WriteOnly);
+        QFile(dir.filePath(QStringLiteral(".hidden.jpg"))).open(QIODevice::WriteOnly);
+        QDir(dir.path()).mkdir(QStringLiteral("folder"));
+    }
+    QString path(const char* name) const { return dir.filePath(QLatin1String(name)); }
+    QTemporaryDir dir;
+};
+
+TEST_F(PathChecksTest, FileExistsByDirFindsOnlyOrdinaryVisibleFiles)
+{
+    EXPECT_TRUE(FileExistsByDir(path("plain.jpg")));
+    EXPECT_FALSE(FileExistsByDir(path(".hidden.jpg")));
+    EXPECT_FALSE(FileExistsByDir(path("folder")));
+    EXPECT_FALSE(FileExistsByDir(path("missing.jpg")));
+    EXPECT_FALSE(FileExistsByDir(QString()));
+}
+
+TEST_F(PathChecksTest, FileExistsAndIsFolder)
+{
+    EXPECT_TRUE(FileExists(path("plain.jpg")));
+    EXPECT_TRUE(FileExists(path("folder")));
+    EXPECT_FALSE(FileExists(path("missing")));
+    EXPECT_TRUE(IsFolder(path("folder")));
+    EXPECT_TRUE(IsFolder(path("folder") + QStringLiteral("/")));
+    EXPECT_FALSE(IsFolder(path("plain.jpg")));
+    EXPECT_FALSE(IsFolder(path("missing")));
+}
+
+TEST(DesktopFolderTest, EndsWithExactlyOneSlash)
+{
+    const QString desktop = DesktopFolderPath();
+    EXPECT_TRUE(desktop.endsWith(QLatin1Char('/')));
+    EXPECT_FALSE(desktop.endsWith(QLatin1String("//")));
+}
+
+TEST(CenterFormTest, AWindowLargerThanTheScreenGetsNegativeEdges)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QWidget window;
+    window.resize(screen.width() + 200, 100);
+    CenterForm(&window);
+    EXPECT_EQ(window.x(), screen.x() - 100);
+    EXPECT_EQ(window.y(), screen.y() + (screen.height() - 100) / 2);
+}
+
+} // namespace

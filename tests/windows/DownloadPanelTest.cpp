@@ -1,0 +1,355 @@
+#include "FileSizeLimit.h"
+#include "ScriptedDialogs.h"
+#include "TestServer.h"
+#include "windows/Form2.h"
+#include "base/PathChecks.h"
+#include "widgets/WindowHelpers.h"
+#include "db/RecordSet.h"
+#include "base/Settings.h"
+#include "widgets/NameList.h"
+#include "windows/TableListing.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QMouseEvent>
+#include <QTest>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Root may write any file; the checks on the user's rights need an ordinary user. Run as root,
+// the guarded part runs as "nobody" and then as root again.
+class AsOrdinaryUser {
+public:
+    AsOrdinaryUser() : m_wasRoot(geteuid() == 0)
+    {
+        if (m_wasRoot) {
+            EXPECT_EQ(seteuid(65534), 0);
+        }
+    }
+    ~AsOrdinaryUser()
+    {
+        if (m_wasRoot) {
+            EXPECT_EQ(seteuid(0), 0);
+        }
+    }
+    AsOrdinaryUser(const AsOrdinaryUser&) = delete;
+    AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
+
+private:
+    bool m_wasRoot;
+};
+
+QString globalStatus(Connection& connection, const char* name)
+{
+    RecordSet status = connection.execute(QStringLiteral("SHOW GLOBAL STATUS LIKE '%1'").arg(QLatin1String(name)));
+    return QString::fromUtf8(status.field(1).value());
+}
+
+class DownloadPanelTest : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        if (!db)
+            return;
+        form = std::make_unique<Form2>([this] { return db->login(); });
+        form->Form_Load();
+    }
+
+    // Lists the tables, picks one and its field, fills the three texts and presses the button.
+    void download(const QString& table, const QString& field, const QString& folder, const QString& prefix,
+                  const QString& extension)
+    {
+        prepare(table, field, folder, prefix, extension);
+        QTest::mouseClick(start(), Qt::LeftButton);
+    }
+    void prepare(const QString& table, const QString& field, const QString& folder, const QString& prefix,
+                 const QString& extension)
+    {
+        AddMySQLToList1(form->List1(), db->login());
+        select("List1", table);
+        select("List2", field);
+        text("Text1")->setText(folder);
+        text("Text2")->setText(prefix);
+        text("Text3")->setText(extension);
+    }
+    QPushButton* start() { return form->findChild<QPushButton*>(QStringLiteral("PushButton1")); }
+    void select(const char* list, const QString& name)
+    {
+        auto* names = form->findChild<NameList*>(QLatin1String(list));
+        const auto found = names->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << name.toStdString();
+        names->setCurrentItem(found.first());
+    }
+    QLineEdit* text(const char* name) { return form->findChild<QLineEdit*>(QLatin1String(name)); }
+    QStringList filesOut() const { return QDir(out.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+
+    std::unique_ptr<Form2> form;
+    QTemporaryDir out;
+};
+
+TEST_F(DownloadPanelTest, ANullRowUsesUpItsNumber)
+{
+    db->exec(QStringLiteral("CREATE TABLE pics (id INT PRIMARY KEY, photo LONGBLOB)"));
+    db->exec(QStringLiteral("INSERT INTO pics VALUES (1, 'first'), (2, NULL), (3, x'00FF00')"));
+    download(QStringLiteral("pics"), QStringLiteral("photo"), out.path(), QStringLiteral("img"), QStringLiteral("bmp"));
+    EXPECT_EQ(scriptedDialogs().messageTexts(), QStringList{"Done."});
+    EXPECT_EQ(filesOut(), (QStringList{"img1.bmp", "img3.bmp"}));
+    EXPECT_EQ(readFile(out.filePath("img1.bmp")), QByteArray("first"));
+    EXPECT_EQ(readFile(out.filePath("img3.bmp")), QByteArray::fromHex("00FF00"));
+    EXPECT_EQ(form->pointer().value(), WindowPointer::Arrow);
+}
+
+TEST_F(DownloadPanelTest, NoRowsWritesNothingAndIsDone)
+{
+    db->exec(QStringLiteral("CREATE TABLE pics (photo VARBINARY(100))"));
+    download(QStringLiteral("pics"), QStringLiteral("photo"), out.path(), QStringLiteral("img"), QStringLiteral("bmp"));
+    EXPECT_EQ(scriptedDialogs().messageTexts(), QStringList{"Done."});
+    EXPECT_TRUE(filesOut().isEmpty());
+}
+
+TEST_F(DownloadPanelTest, ATextFieldIsRefusedWithItsTypeNumber)
+{
+    db->exec(QStringLiteral("CREATE TABLE notes (body TEXT)"));
+    db->exec(QStringLiteral("INSERT INTO notes VALUES ('hello')"));
+    download(QStringLiteral("notes"), QStringLiteral("body"), out.path(), QStringLiteral("n"), QStringLiteral("txt"));
+    const QStringList shown = scriptedDialogs().messageTexts();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Selected field does not appear to be a blob.\r\r")));
+    EXPECT_TRUE(shown[0].endsWith(QStringLiteral("\r\rType: 201")));
+    EXPECT_TRUE(filesOut().isEmpty());
+}
+
+TEST_F(DownloadPanelTest, NamesAreBuiltFromFolderPrefixNumberAndExtensionAsTyped)
+{
+    db->exec(QStringLiteral("CREATE TABLE `my pictures` (id INT PRIMARY KEY, `select` BLOB)"));
+    db->exec(QStringLiteral("INSERT INTO `my pictures` VALUES (1, 'a'), (2, 'b')"));
+    download(QStringLiteral("my pictures"), QStringLiteral("select"), out.path() + QStringLiteral("/"), QString(),
+             QStringLiteral(".bmp"));
+    EXPECT_EQ(filesOut(), (QStringList{"1..bmp", "2..bmp"}));
+    scriptedDialogs().reset();
+    text("Text3")->setText(QStringLiteral(" "));
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("PushButton1")), Qt::LeftButton);
+    EXPECT_EQ(scriptedDialogs().messageTexts(), QStringList{"Done."});
+    EXPECT_EQ(readFile(out.filePath("2. ")), QByteArray("b"));
+}
+
+TEST_F(DownloadPanelTest, OlderFilesOfTheSameNameAreReplaced)
+{
+    db->exec(QStringLiteral("CREATE TABLE pics (photo BLOB)"));
+    db->exec(QStringLiteral("INSERT INTO pics VALUES ('new')"));
+    writeFile(out.filePath("p1.x"), QByteArray("old and longer"));
+    download(QStringLiteral("pics"), QStringLiteral("photo"), out.path(), QStringLiteral("p"), QStringLiteral("x"));
+    EXPECT_EQ(readFile(out.filePath("p1.x")), QByteArray("new"));
+}
+
+TEST_F(DownloadPanelTest, TheChecksRunInOrder)
+{
+    db->exec(QStringLiteral("CREATE TABLE pics (photo BLOB)"));
+    AddMySQLToList1(form->List1(), db->login());
+    form->findChild<NameList*>(QStringLiteral("List2"))->setCurrentRow(-1);
+    text("Text1")->setText(out.filePath("missing"));
+    text("Text3")->clear();
+    auto* start = form->findChild<QPushButton*>(QStringLiteral("PushButton1"));
+    QTest::mouseClick(start, Qt::LeftButton);
+    EXPECT_EQ(scriptedDialogs().messageTexts(), QStringList{"Please select blob field."});
+
+    select("List2", QStringLiteral("photo"));
+    writeFile(out.filePath("a file"), "x");
+    for (const QString& folder : {out.filePath("missing"), out.filePath("a file")}) {
+        scriptedDialogs().reset();
+        text("Text1")->setText(folder);
+        QTest::mouseClick(start, Qt::LeftButton);
+        EXPECT_EQ(scriptedDialogs().messageTexts(), QStringList{"Folder does not appear to be valid."});
+    }
+    scriptedDialogs().reset();
+    text("Text1")->setText(out.path());
+    QTest::mouseClick(start, Qt::LeftButton);
+    EXPECT_EQ(scriptedDialogs().messageTexts(), QStringList{"Please give a file extension such as bmp."});
+    EXPECT_EQ(form->pointer().value(), WindowPointer::Arrow);
+}
+
+TEST_F(DownloadPanelTest, AFailureHalfwayKeepsTheOlderFileAndLeavesNoTemporaryFile)
+{
+    db->exec(QStringLiteral("CREATE TABLE pics (id INT PRIMARY KEY, photo LONGBLOB)"));
+    db->exec(QStringLiteral("INSERT INTO pics VALUES (1, 'small'), (2, REPEAT('z', 3000000)), (3, 'never')"));
+    writeFile(out.filePath("img2.bin"), QByteArray("the older file"));
+    {
+        FileSizeLimit limit(1024 * 1024);
+        download(QStringLiteral("pics"), QStringLiteral("photo"), out.path(), QStringLiteral("img"),
+                 QStringLiteral("bin"));
+    }
+    const QStringList shown = scriptedDialogs().messageTexts();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("in Tarnwick11/7/2013.Form2.PushButton1_Click at line 122")));
+    EXPECT_EQ(filesOut(), (QStringList{"img1.bin", "img2.bin"}));
+    EXPECT_EQ(readFile(out.filePath("img2.bin")), QByteArray("the older file"));
+    EXPECT_EQ(form->pointer().value(), WindowPointer::Arrow);
+}
+
+TEST_F(DownloadPanelTest, AFieldWithTheFocusButNoHighlightIsNotChosen)
+{
+    db->exec(QStringLiteral("CREATE TABLE pics (photo BLOB)"));
+    db->exec(QStringLiteral("INSERT INTO pics VALUES ('a')"));
+    prepare(QStringLiteral("pics"), QStringLiteral("photo"), out.path(), QStringLiteral("p"), QStringLiteral("x"));
+    auto* fields = form->findChild<NameList*>(QStringLiteral("List2"));
+    fields->clearSelection();
+    fields->setCurrentRow(0, QItemSelectionModel::NoUpdate); // where tabbing into the list leaves it
+    QTest::mouseClick(start(), Qt::LeftButton);
+    EXPECT_EQ(scriptedDialogs().messageTexts(), QStringList{"Please select blob field."});
+    EXPECT_TRUE(filesOut().isEmpty());
+}
+
+TEST_F(DownloadPanelTest, TheBusyPointerShowsWhileItRunsAndOneClickMakesOneRun)
+{
+    db->exec(QStringLiteral("CREATE TABLE pics (photo BLOB)"));
+    db->exec(QStringLiteral("INSERT INTO pics VALUES ('a'), ('b')"));
+    prepare(QStringLiteral("pics"), QStringLiteral("photo"), out.path(), QStringLiteral("p"), QStringLiteral("x"));
+    QList<int> pointerWhileShown;
+    scriptedDialogs().whileShown([&](const auto&) { pointerWhileShown.append(form->pointer().value()); });
+    // A second click waits in the queue; the run lets the window system work once before it saves.
+    const QPointF centre = QRectF(start()->rect()).center();
+    for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(start(), new QMouseEvent(type, centre, start()->mapToGlobal(centre),
+                                                             Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QTest::mouseClick(start(), Qt::LeftButton);
+    EXPECT_EQ(scriptedDialogs().messageTexts(), QStringList{"Done."});
+    EXPECT_EQ(pointerWhileShown, QList<int>{WindowPointer::Busy});
+    EXPECT_EQ(form->pointer().value(), WindowPointer::Arrow);
+}
+
+TEST_F(DownloadPanelTest, ACloseAskedForDuringTheRunEndsTheProgramWhenItReturns)
+{
+    static int ends = 0;
+    ends = 0;
+    setEndProgramForTesting([] { ++ends; });
+    db->exec(QStringLiteral("CREATE TABLE pics (photo BLOB)"));
+    db->exec(QStringLiteral("INSERT INTO pics VALUES ('a')"));
+    int endsWhileRunning = -1;
+    scriptedDialogs().whileShown([&](const auto&) {
+        form->close();
+        endsWhileRunning = ends;
+    });
+    download(QStringLiteral("pics"), QStringLiteral("photo"), out.path(), QStringLiteral("p"), QStringLiteral("x"));
+    EXPECT_EQ(endsWhileRunning, 0);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(filesOut(), QStringList{"p1.x"});
+}
+
+TEST_F(DownloadPanelTest, ANulInThePrefixOrExtensionIsRefusedBeforeAnyFile)
+{
+    db->exec(QStringLiteral("CREATE TABLE pics (photo BLOB)"));
+    db->exec(QStringLiteral("INSERT INTO pics VALUES ('a')"));
+    const QString withNul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    for (const auto& [prefix, extension] : {std::pair{withNul, QStringLiteral("x")}, std::pair{QStringLiteral("p"), withNul}}) {
+        scriptedDialogs().reset();
+        download(QStringLiteral("pics"), QStringLiteral("photo"), out.path(), prefix, extension);
+        EXPECT_EQ(scriptedDialogs().reportedSteps(), QStringList{"122"});
+        EXPECT_EQ(scriptedDialogs().messageTexts().size(), 1); // no "Done."
+        EXPECT_TRUE(filesOut().isEmpty());
+    }
+}
+
+TEST_F(DownloadPanelTest, AnOlderFileTheUserMayNotWriteIsReportedAndKept)
+{
+    db->exec(QStringLiteral("CREATE TABLE pics (photo BLOB)"));
+    db->exec(QStringLiteral("INSERT INTO pics VALUES ('new')"));
+    ASSERT_EQ(::chmod(QFile::encodeName(out.path()).constData(), 0777), 0); // a folder anyone may write in
+    writeFile(out.filePath("p1.x"), QByteArray("read-only"));
+    ASSERT_TRUE(QFile::setPermissions(out.filePath("p1.x"), QFile::ReadOwner | QFile::ReadOther));
+    prepare(QStringLiteral("pics"), QStringLiteral("photo"), out.path(), QStringLiteral("p"), QStringLiteral("x"));
+    {
+        const AsOrdinaryUser user;
+        QTest::mouseClick(start(), Qt::LeftButton);
+    }
+    const QStringList shown = scriptedDialogs().messageTexts();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("Permission denied"))) << shown[0].toStdString();
+    EXPECT_EQ(scriptedDialogs().reportedSteps(), QStringList{"122"});
+    EXPECT_EQ(readFile(out.filePath("p1.x")), QByteArray("read-only"));
+    EXPECT_EQ(QFile::permissions(out.filePath("p1.x")) & 0x7077, QFile::ReadOwner | QFile::ReadOther);
+    EXPECT_EQ(filesOut(), QStringList{"p1.x"});
+}
+
+TEST_F(DownloadPanelTest, AFailureEarlyInALargeTableIsReportedWithoutReadingTheRest)
+{
+    constexpr qint64 Rows = 40, Size = 4 * 1024 * 1024;
+    db->exec(QStringLiteral("CREATE TABLE big (photo LONGBLOB)"));
+    db->exec(QStringLiteral("INSERT INTO big SELECT REPEAT('z', %1) FROM seq_1_to_%2").arg(Size).arg(Rows));
+    const qint64 sentBefore = globalStatus(db->connection(), "Bytes_sent").toLongLong();
+    {
+        const FileSizeLimit limit(1024 * 1024);
+        download(QStringLiteral("big"), QStringLiteral("photo"), out.path(), QStringLiteral("p"), QStringLiteral("x"));
+    }
+    EXPECT_EQ(scriptedDialogs().reportedSteps(), QStringList{"122"});
+    const qint64 sent = globalStatus(db->connection(), "Bytes_sent").toLongLong() - sentBefore;
+    EXPECT_LT(sent, Rows * Size / 2) << "the server sent the rest of the table before the report";
+    EXPECT_TRUE(filesOut().isEmpty());
+}
+
+TEST_F(DownloadPanelTest, AnUnreachableServerIsReportedAndThePointerComesBack)
+{
+    LoginValues unreachable = db->login();
+    unreachable.port = QStringLiteral("1");
+    Form2 offline([unreachable] { return unreachable; });
+    offline.Form_Load();
+    offline.findChild<NameList*>(QStringLiteral("List2"))->addName(QStringLiteral("photo"));
+    offline.findChild<NameList*>(QStringLiteral("List2"))->setCurrentRow(0);
+    offline.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(out.path());
+    offline.findChild<QLineEdit*>(QStringLiteral("Text3"))->setText(QStringLiteral("x"));
+    QTest::mouseClick(offline.findChild<QPushButton*>(QStringLiteral("PushButton1")), Qt::LeftButton);
+    QStringList steps;
+    for (const QString& shown : scriptedDialogs().messageTexts())
+        steps.append(shown.section(QStringLiteral("at line "), 1).left(3));
+    EXPECT_EQ(steps, (QStringList{"118", "122"}));
+    EXPECT_EQ(offline.pointer().value(), WindowPointer::Arrow);
+}
+
+TEST(DownloadSettingsTest, TheFirstRunStoresTheDefaultsAtOnce)
+{
+    Form2 form([] { return LoginValues{}; });
+    form.Form_Load();
+    EXPECT_EQ(form.findChild<QLineEdit*>(QStringLiteral("Text1"))->text(), DesktopFolderPath());
+    EXPECT_EQ(Settings::get(QStringLiteral("Destination"), QStringLiteral("unset")), DesktopFolderPath());
+    EXPECT_EQ(Settings::get(QStringLiteral("Prefix"), QStringLiteral("unset")), QString());
+    EXPECT_EQ(Settings::get(QStringLiteral("Extension"), QStringLiteral("unset")), QString());
+
+    QTest::keyClicks(form.findChild<QLineEdit*>(QStringLiteral("Text3")), QStringLiteral("png"));
+    EXPECT_EQ(Settings::get(QStringLiteral("Extension")), QStringLiteral("png"));
+}
+
+TEST(DownloadSettingsTest, TheFolderButtonStoresThePickedFolderAndCancelKeepsTheOld)
+{
+    Settings::save(QStringLiteral("Destination"), QStringLiteral("/srv/old"));
+    Form2 form([] { return LoginValues{}; });
+    form.Form_Load();
+    auto* browse = form.findChild<QPushButton*>(QStringLiteral("PushButton2"));
+    scriptedDialogs().answerFolder(QString());
+    QTest::mouseClick(browse, Qt::LeftButton);
+    EXPECT_EQ(Settings::get(QStringLiteral("Destination")), QStringLiteral("/srv/old"));
+    scriptedDialogs().answerFolder(QStringLiteral("/srv/new"));
+    QTest::mouseClick(browse, Qt::LeftButton);
+    EXPECT_EQ(form.findChild<QLineEdit*>(QStringLiteral("Text1"))->text(), QStringLiteral("/srv/new"));
+    EXPECT_EQ(Settings::get(QStringLiteral("Destination")), QStringLiteral("/srv/new"));
+    EXPECT_EQ(scriptedDialogs().shown().at(0).title, QStringLiteral("Please select folder:"));
+}
+
+} // namespace

@@ -1,0 +1,158 @@
+#include "windows/TableListing.h"
+#include "ScriptedDialogs.h"
+#include "TestServer.h"
+#include "widgets/WindowPointer.h"
+#include "db/RecordSet.h"
+#include "windows/FieldListing.h"
+#include "widgets/NameList.h"
+
+#include <QProcess>
+#include <QTest>
+#include <QWidget>
+
+namespace {
+
+TEST(TableFilterTest, LeavesOutNamesBeginningWithSysInAnyCase)
+{
+    for (const char* name : {"sys", "SYS_log", "System", "sysdata"})
+        EXPECT_FALSE(IsListedTable(QString::fromUtf8(name))) << name;
+    for (const char* name : {"my_sys", "asys", "sy", "", "s"})
+        EXPECT_TRUE(IsListedTable(QString::fromUtf8(name))) << name;
+}
+
+TEST(NameListTest, SortsAsPeopleRead)
+{
+    NameList list;
+    for (const char* name : {"Zebra", "orders", "banana", "Cherry", "Accounts", "Apple", "apple"})
+        list.addName(QString::fromUtf8(name));
+    EXPECT_EQ(list.names(), (QStringList{"Accounts", "Apple", "apple", "banana", "Cherry", "orders", "Zebra"}));
+}
+
+// A table list and its field list, wired as in the main window.
+class TableListingTest : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        if (!db)
+            return;
+        QObject::connect(&tables, &NameList::entryClicked, [this] {
+            ListFieldsOfSelectedTable(tables, fields, db->login(), pointer, false, QStringLiteral("List1_Click"));
+        });
+    }
+    QWidget window;
+    WindowPointer pointer{&window};
+    NameList tables;
+    NameList fields;
+};
+
+TEST_F(TableListingTest, ListsTablesInOrderAndTheFirstTablesFields)
+{
+    db->exec(QStringLiteral("CREATE TABLE orders (id INT, total DECIMAL(9,2))"));
+    db->exec(QStringLiteral("CREATE TABLE Accounts (id INT, name VARCHAR(20), photo BLOB)"));
+    db->exec(QStringLiteral("CREATE TABLE sys_audit (id INT)"));
+    AddMySQLToList1(&tables, db->login());
+    EXPECT_EQ(tables.names(), (QStringList{"Accounts", "orders"}));
+    EXPECT_EQ(tables.currentRow(), 0);
+    EXPECT_EQ(fields.names(), (QStringList{"id", "name", "photo"}));
+    EXPECT_EQ(pointer.value(), WindowPointer::Arrow);
+    EXPECT_TRUE(scriptedDialogs().shown().isEmpty());
+
+    tables.setCurrentRow(1);
+    EXPECT_EQ(fields.names(), (QStringList{"id", "total"}));
+}
+
+TEST_F(TableListingTest, ClickingTheSelectedTableAgainListsItsFieldsAgain)
+{
+    db->exec(QStringLiteral("CREATE TABLE pics (id INT)"));
+    AddMySQLToList1(&tables, db->login());
+    ASSERT_EQ(fields.names(), QStringList{"id"});
+    db->exec(QStringLiteral("ALTER TABLE pics ADD photo BLOB"));
+    tables.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tables));
+    QTest::mouseClick(tables.viewport(), Qt::LeftButton, {}, tables.visualItemRect(tables.item(0)).center());
+    EXPECT_EQ(fields.names(), (QStringList{"id", "photo"}));
+}
+
+TEST_F(TableListingTest, NamesMadeByAnotherClientAreListedAsTheyAre)
+{
+    const LoginValues login = db->login();
+    QProcess client;
+    client.start(QStringLiteral("mariadb"),
+                 {QStringLiteral("--no-defaults"), QStringLiteral("--default-character-set=utf8mb4"),
+                  QStringLiteral("-h"), login.server, QStringLiteral("-P"), login.port, QStringLiteral("-u"),
+                  login.user, QStringLiteral("-p") + login.password, login.database, QStringLiteral("-e"),
+                  QStringLiteral("CREATE TABLE `späť` (`vŕba` BLOB)")});
+    ASSERT_TRUE(client.waitForFinished(30000));
+    ASSERT_EQ(client.exitCode(), 0) << client.readAllStandardError().toStdString();
+    AddMySQLToList1(&tables, login);
+    EXPECT_EQ(tables.names(), QStringList{QStringLiteral("späť")});
+    EXPECT_EQ(fields.names(), QStringList{QStringLiteral("vŕba")});
+}
+
+TEST_F(TableListingTest, AnEmptyDatabaseLeavesTheFieldListAsItWas)
+{
+    fields.addName(QStringLiteral("from before"));
+    tables.addName(QStringLiteral("old table"));
+    AddMySQLToList1(&tables, db->login());
+    EXPECT_TRUE(tables.names().isEmpty());
+    EXPECT_EQ(tables.currentRow(), -1);
+    EXPECT_EQ(fields.names(), QStringList{"from before"});
+}
+
+TEST_F(TableListingTest, AwkwardTableNamesListTheirFields)
+{
+    db->exec(QStringLiteral("CREATE TABLE `my pictures` (a INT, `the photo` BLOB)"));
+    db->exec(QStringLiteral("CREATE TABLE `select` (b INT)"));
+    db->exec(QStringLiteral("CREATE TABLE `back``quote` (c INT)"));
+    AddMySQLToList1(&tables, db->login());
+    ASSERT_EQ(tables.names(), (QStringList{"back`quote", "my pictures", "select"}));
+    EXPECT_EQ(fields.names(), QStringList{"c"});
+    tables.setCurrentRow(1);
+    EXPECT_EQ(fields.names(), (QStringList{"a", "the photo"}));
+    tables.setCurrentRow(2);
+    EXPECT_EQ(fields.names(), QStringList{"b"});
+    EXPECT_TRUE(scriptedDialogs().shown().isEmpty());
+}
+
+TEST_F(TableListingTest, ATableThatHasGoneIsReportedAndThePointerComesBack)
+{
+    db->exec(QStringLiteral("CREATE TABLE a (x INT)"));
+    db->exec(QStringLiteral("CREATE TABLE b (y INT)"));
+    AddMySQLToList1(&tables, db->login());
+    db->exec(QStringLiteral("DROP TABLE b"));
+    tables.setCurrentRow(1);
+    const QStringList shown = scriptedDialogs().messageTexts();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("doesn't exist"))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("in Tarnwick11/7/2013.Form2.List1_Click at line ")));
+    EXPECT_EQ(pointer.value(), WindowPointer::Arrow);
+}
+
+TEST_F(TableListingTest, AnUnreachableServerIsReportedStepByStepWithoutEndlessLoop)
+{
+    LoginValues unreachable = db->login();
+    unreachable.port = QStringLiteral("1");
+    AddMySQLToList1(&tables, unreachable);
+    QStringList steps;
+    for (const QString& text : scriptedDialogs().messageTexts())
+        steps.append(text.section(QStringLiteral("at line "), 1).left(3));
+    EXPECT_EQ(steps, (QStringList{"106", "108", "112", "126", "128"}));
+}
+
+TEST_F(TableListingTest, ListingFieldsReadsNoRow)
+{
+    db->exec(QStringLiteral("CREATE TABLE big (id INT, photo LONGBLOB)"));
+    db->exec(QStringLiteral("INSERT INTO big VALUES (1, REPEAT('x', 1000000)), (2, REPEAT('y', 1000000))"));
+    // The field listing opens its own connection; the server counts what it sent to everyone.
+    auto sentByServer = [this] {
+        RecordSet status = db->connection().execute(QStringLiteral("SHOW GLOBAL STATUS LIKE 'Bytes_sent'"));
+        return status.field(1).value().toLongLong();
+    };
+    const qint64 start = sentByServer();
+    AddMySQLToList1(&tables, db->login());
+    EXPECT_EQ(fields.names(), (QStringList{"id", "photo"}));
+    EXPECT_LT(sentByServer() - start, 100000) << "rows were sent";
+}
+
+} // namespace
