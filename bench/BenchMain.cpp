@@ -7,6 +7,7 @@
 #include "db/RecordSet.h"
 #include "download/BlobExport.h"
 #include "upload/BlobImport.h"
+#include "base/Progress.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -160,13 +161,7 @@ void benchDownload(const QString& self, const QString& work)
 
 // ---- upload ----
 
-class NoProgress : public ImportProgress {
-public:
-    void setMaximum(qint64) override {}
-    void setMinimum(qint64) override {}
-    void setValue(qint64) override {}
-    void yield() override { QCoreApplication::processEvents(); }
-};
+class NoProgress : public Progress {};
 
 QStringList makeFiles(const QString& folder, const Case& c)
 {

@@ -52,7 +52,10 @@ bool Guard::step(int number, const std::function<void()>& action)
         action();
         return true;
     } catch (...) {
-        ErrorReport::show(m_location, number, describe(std::current_exception()));
+        const QString description = describe(std::current_exception());
+        if (m_beforeReport)
+            m_beforeReport();
+        ErrorReport::show(m_location, number, description);
         return false;
     }
 }

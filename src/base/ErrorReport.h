@@ -29,8 +29,12 @@ public:
     // run as if it had passed.
     bool test(int number, const std::function<bool()>& condition);
 
+    // Runs before each report, so that the window is ready for the box (its pointer back, say).
+    void setBeforeReport(std::function<void()> action) { m_beforeReport = std::move(action); }
+
     const QString& location() const { return m_location; }
 
 private:
     QString m_location;
+    std::function<void()> m_beforeReport;
 };

@@ -1,5 +1,6 @@
 #include "db/Stream.h"
 
+#include "base/FileError.h"
 #include "db/DbError.h"
 #include "db/RecordSet.h"
 #include "fs/AtomicFile.h"
@@ -31,7 +32,7 @@ void Stream::saveToFile(const QString& path, int option)
     if (!m_open)
         throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
     if (option != SaveCreateOverWrite && QFileInfo::exists(path))
-        throw DbError(QStringLiteral("Write to file failed: \"%1\" exists already.").arg(path));
+        throw FileError(QStringLiteral("Write to file failed: \"%1\" exists already.").arg(path));
 
     AtomicFile file(path);
     if (m_field) {

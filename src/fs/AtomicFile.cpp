@@ -1,5 +1,7 @@
 #include "fs/AtomicFile.h"
 
+#include "base/FileError.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -8,7 +10,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <stdexcept>
 #include <unistd.h>
 
 namespace {
@@ -106,8 +107,7 @@ void AtomicFile::openNamed()
 void AtomicFile::fail(const char* what)
 {
     const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-    throw std::runtime_error(
-        QStringLiteral("Could not %1 \"%2\": %3").arg(QLatin1String(what), m_path, reason).toStdString());
+    throw FileError(QStringLiteral("Could not %1 \"%2\": %3").arg(QLatin1String(what), m_path, reason));
 }
 
 void AtomicFile::write(const char* data, qint64 size)

@@ -6,8 +6,8 @@
 // in the target folder (O_TMPFILE) and linked under its name by commit(); where a file of that
 // name is there already, or the file system has no unnamed files, it goes under a temporary name
 // beside the final one and is renamed over it. Until commit() an older file of that name stays as
-// it was; a file that is never committed leaves nothing behind. Failures throw
-// std::runtime_error with the system's message.
+// it was; a file that is never committed leaves nothing behind. Failures throw FileError with the
+// system's message.
 //
 // An older file of that name is treated as the user's: one the user may not write is a failure
 // and stays untouched, the new file takes over its permissions, and a symbolic link at the name

@@ -1,6 +1,7 @@
 #include "fs/FolderWalk.h"
 
-#include <QCoreApplication>
+#include "base/Progress.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,23 +13,18 @@ bool representable(const QString& name)
     return QFile::decodeName(QFile::encodeName(name)) == name;
 }
 
-void yieldToWindows()
-{
-    QCoreApplication::processEvents();
-}
-
 } // namespace
 
-void AddSubFolders(QStringList& folders, bool recurse)
+void AddSubFolders(QStringList& folders, bool recurse, Progress& progress)
 {
     QStringList found;
     for (const QString& folder : std::as_const(folders)) {
         const QDir dir(folder);
         const QStringList names =
             dir.entryList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-        yieldToWindows();
+        progress.yield();
         for (const QString& name : names) {
-            yieldToWindows();
+            progress.yield();
             if (!representable(name))
                 continue;
             const QFileInfo info(folder + name);
@@ -37,9 +33,9 @@ void AddSubFolders(QStringList& folders, bool recurse)
         }
     }
     if (!found.isEmpty() && recurse)
-        AddSubFolders(found, true);
+        AddSubFolders(found, true, progress);
     for (const QString& folder : std::as_const(found)) {
-        yieldToWindows();
+        progress.yield();
         folders.append(folder);
     }
 }

@@ -1,7 +1,8 @@
 #include "upload/BlobImport.h"
 
 #include "db/Connection.h"
-#include "db/DbError.h"
+#include "base/FileError.h"
+#include "base/Progress.h"
 #include "db/RecordSet.h"
 #include "db/SqlName.h"
 
@@ -14,7 +15,7 @@ namespace {
 void readExactly(QFile& file, char* buffer, qint64 count)
 {
     if (count > 0 && file.read(buffer, count) != count)
-        throw DbError(QStringLiteral("Could not read \"%1\": %2")
+        throw FileError(QStringLiteral("Could not read \"%1\": %2")
                           .arg(file.fileName(), file.error() == QFile::NoError ? QStringLiteral("the file got shorter")
                                                                                : file.errorString()));
 }
@@ -31,7 +32,7 @@ ChunkPlan PlanChunks(qint64 length)
 }
 
 StoreResult StoreFileAsBlob(Connection& connection, const QString& table, const QString& field, const QString& path,
-                            ImportProgress& progress)
+                            Progress& progress)
 {
     RecordSet records;
     records.setCursorType(1);
@@ -42,7 +43,7 @@ StoreResult StoreFileAsBlob(Connection& connection, const QString& table, const 
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw DbError(QStringLiteral("Could not open \"%1\": %2").arg(path, file.errorString()));
+        throw FileError(QStringLiteral("Could not open \"%1\": %2").arg(path, file.errorString()));
     const qint64 length = file.size();
     if (length == 0)
         return StoreResult::SkippedEmpty;

@@ -3,17 +3,7 @@
 #include <QString>
 
 class Connection;
-
-// What the import reports while a file goes in: the bar's range and position, and a chance for
-// the window system to work.
-class ImportProgress {
-public:
-    virtual ~ImportProgress() = default;
-    virtual void setMaximum(qint64 value) = 0;
-    virtual void setMinimum(qint64 value) = 0;
-    virtual void setValue(qint64 value) = 0;
-    virtual void yield() = 0;
-};
+class Progress;
 
 constexpr qint64 ChunkSize = 10240;
 
@@ -33,4 +23,4 @@ ChunkPlan PlanChunks(qint64 length);
 // session refuses values the server would cut short or convert. Throws on any failure; the row
 // is then not written and the file is closed.
 StoreResult StoreFileAsBlob(Connection& connection, const QString& table, const QString& field, const QString& path,
-                            ImportProgress& progress);
+                            Progress& progress);

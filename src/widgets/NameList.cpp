@@ -3,6 +3,8 @@
 #include "widgets/DesignedWidgets.h"
 #include "widgets/Twips.h"
 
+#include "schema/Schema.h"
+
 #include <QMouseEvent>
 
 namespace {
@@ -12,8 +14,7 @@ public:
     explicit NameItem(const QString& name) : QListWidgetItem(name) {}
     bool operator<(const QListWidgetItem& other) const override
     {
-        const int folded = text().compare(other.text(), Qt::CaseInsensitive);
-        return folded != 0 ? folded < 0 : text() < other.text();
+        return Schema::lessForPeople(text(), other.text());
     }
 };
 

@@ -16,6 +16,7 @@
 #include "widgets/NameList.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -24,18 +25,18 @@ DownloadPanel::DownloadPanel(QWidget* parent, std::function<LoginValues()> login
 {
     setObjectName(QStringLiteral("Frame1"));
     Twips::place(this, 6030, 120, 5730, 5700);
-    auto* tables = makeFrame(this, "fraTables", QStringLiteral("Select table and field which contain images to save"),
+    auto* tables = fraTables = makeFrame(this, "fraTables", QStringLiteral("Select table and field which contain images to save"),
                              180, 360, 5415, 4635);
     makeLabel(tables, "Label3", QStringLiteral(" Tables:"), 240, 360, 1695);
     List1 = makeNameList(tables, "List1", 240, 720, 2370, 2310);
     makeLabel(tables, "Label2", QStringLiteral(" Blob/Image Field:"), 2760, 360, 2295);
     List2 = makeNameList(tables, "List2", 2760, 720, 2370, 2310);
-    makeLabel(tables, "Label8", QStringLiteral(" Save images to this folder:"), 240, 3120, 2415);
+    Label8 = makeLabel(tables, "Label8", QStringLiteral(" Save images to this folder:"), 240, 3120, 2415);
     Text1 = makeTextField(tables, "Text1", 2760, 3120, 1935, 330);
     PushButton2 = makeButton(tables, "PushButton2", QStringLiteral("..."), 4800, 3113, 325, 345);
-    makeLabel(tables, "Label6", QStringLiteral(" Use this as filename prefix:"), 240, 3600, 2415);
+    Label6 = makeLabel(tables, "Label6", QStringLiteral(" Use this as filename prefix:"), 240, 3600, 2415);
     Text2 = makeTextField(tables, "Text2", 2760, 3600, 2355, 330);
-    makeLabel(tables, "Label1", QStringLiteral(" Use this as an extension:"), 240, 4080, 2415);
+    Label1 = makeLabel(tables, "Label1", QStringLiteral(" Use this as an extension:"), 240, 4080, 2415);
     Text3 = makeTextField(tables, "Text3", 2760, 4080, 2355, 330);
     PushButton1 =
         makeButton(this, "PushButton1", QStringLiteral("Start Saving Blob/Image As Local File"), 180, 5160, 5415);
@@ -87,9 +88,24 @@ void DownloadPanel::PushButton1_Click()
     emit runEnded();
 }
 
-QWidget* DownloadPanel::firstInTabOrder() const
+QList<QWidget*> DownloadPanel::tabFields() const
 {
-    return Text3;
+    return {Text3, Text2, Text1, List2, List1};
+}
+
+QList<QWidget*> DownloadPanel::tabButtons() const
+{
+    return {PushButton2, PushButton1};
+}
+
+QList<QWidget*> DownloadPanel::handSurfaces() const
+{
+    return {PushButton1, PushButton2};
+}
+
+QList<QWidget*> DownloadPanel::arrowSurfaces()
+{
+    return {this, fraTables, Label1, Label6, Label8, List1, List2, Text1, Text2, Text3};
 }
 
 void DownloadPanel::startDownload()

@@ -6,6 +6,7 @@
 #include <functional>
 
 class NameList;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class WindowPointer;
@@ -20,15 +21,19 @@ public:
     // The part of the main window's load that fills the three fields from the settings.
     void loadSettings();
 
-    NameList* List1; // tables
-    NameList* List2; // fields
+    NameList* tableList() const { return List1; }
+    // The panel's stops in the window's tab order: its fields and lists, then its buttons.
+    QList<QWidget*> tabFields() const;
+    QList<QWidget*> tabButtons() const;
+    // Where the pointer shows the hand, and where the arrow.
+    QList<QWidget*> handSurfaces() const;
+    QList<QWidget*> arrowSurfaces();
 
     void List1_Click();
     void PushButton1_Click(); // start saving
     void PushButton2_Click(); // "..." browse for the folder
 
     bool isRunning() const { return m_running; }
-    QWidget* firstInTabOrder() const;
 
 signals:
     void runEnded(); // a start of the download has finished, whatever its outcome
@@ -36,6 +41,12 @@ signals:
 private:
     void startDownload();
 
+    QGroupBox* fraTables;
+    QLabel* Label1;
+    QLabel* Label6;
+    QLabel* Label8;
+    NameList* List1; // tables
+    NameList* List2; // fields
     QLineEdit* Text1; // folder
     QLineEdit* Text2; // prefix
     QLineEdit* Text3; // extension

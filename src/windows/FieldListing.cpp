@@ -5,41 +5,35 @@
 #include "widgets/WindowPointer.h"
 #include "db/ConnectionString.h"
 #include "db/Connection.h"
-#include "db/RecordSet.h"
-#include "db/SqlName.h"
+#include "schema/Schema.h"
 
 #include <QCoreApplication>
 
 void ListFieldsOfSelectedTable(const NameList& tables, NameList& fields, const LoginValues& login,
                                WindowPointer& pointer, bool yields, const QString& handler)
 {
-    const QString location = ErrorReport::location(QStringLiteral("Form2"), handler);
-    int step = 100;
-    try {
-        Connection connection;
-        RecordSet records;
-        step = 102;
-        pointer.set(WindowPointer::Busy);
+    // A list click has no report of its own in the design; this one reports its first failure
+    // with the handler's name and stops there, with the pointer back at the arrow.
+    Guard guard(ErrorReport::location(QStringLiteral("Form2"), handler));
+    guard.setBeforeReport([&] { pointer.set(WindowPointer::Arrow); });
+    Connection connection;
+    QStringList names;
+    const auto yield = [yields] {
         if (yields)
             QCoreApplication::processEvents();
-        step = 108;
+    };
+    guard.step(102, [&] {
+        pointer.set(WindowPointer::Busy);
+        yield();
+    }) && guard.step(108, [&] {
         connection.setMode(3);
         connection.open(BuildConnectionString(login));
-        step = 110;
-        records.setCursorType(3);
-        records.setLockType(3);
-        records.open(QStringLiteral("SELECT * FROM ") + quoteName(tables.selectedName()), connection);
-        step = 112;
-        fields.clear();
-        step = 114;
-        for (int i = 0; i < records.fieldCount(); ++i) {
-            if (yields)
-                QCoreApplication::processEvents();
-            fields.addName(records.field(i).name());
-        }
-    } catch (const std::exception& failure) {
-        pointer.set(WindowPointer::Arrow);
-        ErrorReport::show(location, step, QString::fromStdString(failure.what()));
-    }
+    }) && guard.step(110, [&] { names = Schema::fieldNames(connection, tables.selectedName()); }) &&
+        guard.step(112, [&] { fields.clear(); }) && guard.step(114, [&] {
+            for (const QString& name : std::as_const(names)) {
+                yield();
+                fields.addName(name);
+            }
+        });
     pointer.set(WindowPointer::Arrow);
 }

@@ -7,6 +7,7 @@
 #include "widgets/WindowPointer.h"
 #include "fs/BrowseForFolder.h"
 #include "fs/FolderWalk.h"
+#include "widgets/WindowProgress.h"
 
 namespace {
 
@@ -50,7 +51,10 @@ void AddFolderFiles(UploadList& list, WindowPointer& pointer)
     guard.step(112, [&] { pointer.set(WindowPointer::Busy); });
     QStringList folders;
     guard.step(114, [&] { folders.append(JoinPath(chosen, QString())); });
-    guard.step(116, [&] { AddSubFolders(folders, true); });
+    guard.step(116, [&] {
+        WindowProgress progress;
+        AddSubFolders(folders, true, progress);
+    });
     for (const QString& folder : std::as_const(folders)) {
         QStringList names;
         guard.step(122, [&] { names = ListFolderFiles(folder, QStringLiteral("*.") + extension); });

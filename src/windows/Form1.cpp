@@ -24,7 +24,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-Form1::Form1(QWidget* parent) : QWidget(parent)
+Form1::Form1(QWidget* parent) : ProgramWindow(parent)
 {
     setObjectName(QStringLiteral("Form1"));
     buildLayout();
@@ -78,15 +78,10 @@ void Form1::buildLayout()
     connect(PushButton3, &QPushButton::clicked, this, &Form1::PushButton3_Click);
 
     // The hand over the buttons, the arrow over the window, its frame and four of its fields.
-    for (QWidget* button : {PushButton3, PushButton4, PushButton5})
-        setHoverTarget(button, m_pointer, WindowPointer::Custom);
-    for (QWidget* surface : std::initializer_list<QWidget*>{this, Frame1, Text1, Text2, Text3, Text4})
-        setHoverTarget(surface, m_pointer, WindowPointer::Arrow);
-
+    setHandSurfaces({PushButton3, PushButton4, PushButton5});
+    setArrowSurfaces({this, Frame1, Text1, Text2, Text3, Text4});
     // Server, port, user name, password, database, "Test Connection", "Help", "Next >".
-    const QList<QWidget*> order{Text1, Text5, Text2, Text3, Text4, PushButton5, PushButton4, PushButton3};
-    for (qsizetype i = 0; i + 1 < order.size(); ++i)
-        setTabOrder(order[i], order[i + 1]);
+    setTabChain({Text1, Text5, Text2, Text3, Text4, PushButton5, PushButton4, PushButton3});
 }
 
 Form1::~Form1() = default;
@@ -112,10 +107,7 @@ void Form1::Form_Load()
     Guard guard(ErrorReport::location(QStringLiteral("Form1"), QStringLiteral("Form_Load")));
     guard.step(100, [&] { ApplySkin(this); });
     guard.step(102, [&] { CenterForm(this); });
-    guard.step(104, [&] {
-        setWindowTitle(AppInfo::Title);
-        setWindowIcon(QIcon(QStringLiteral(":/ferrowind.png")));
-    });
+    guard.step(104, [&] { showProgramIconAndTitle(); });
     guard.step(106, [] { OpenMakerSiteAtRandom(); });
     guard.step(108, [&] {
         if (!m_splash)
@@ -125,7 +117,7 @@ void Form1::Form_Load()
     bool handFile = false;
     guard.step(126, [&] { handFile = FileExists(HandCursorPath()); });
     if (handFile)
-        guard.step(128, [&] { LoadHandCursor(m_pointer); });
+        guard.step(128, [&] { LoadHandCursor(pointer()); });
     guard.step(130, [&] { Text1->setText(Settings::get(Settings::Key::Server, QStringLiteral("localhost"))); });
     guard.step(132, [&] { Text2->setText(Settings::get(Settings::Key::User)); });
     guard.step(134, [&] { Text3->setText(Settings::get(Settings::Key::Password)); });
@@ -168,30 +160,19 @@ void Form1::PushButton4_Click()
 void Form1::PushButton5_Click()
 {
     Guard guard(ErrorReport::location(QStringLiteral("Form1"), QStringLiteral("PushButton5_Click")));
-    Connection connection;
-    // Steps 102 to 110 handle their own failure: the user sees only the could-not-connect box.
-    bool failed = false;
-    try {
-        m_pointer.set(WindowPointer::Busy);
-        QCoreApplication::processEvents();
-        connection.open(BuildConnectionString(loginValues()));
+    // Steps 102 to 110 deal with their own failure: the user sees only the could-not-connect box.
+    pointer().set(WindowPointer::Busy);
+    QCoreApplication::processEvents();
+    if (TestMySQLConnection(loginValues())) {
         showMessage(QStringLiteral("Connection successful."));
-        m_pointer.set(WindowPointer::Arrow);
-    } catch (...) {
-        failed = true;
+        pointer().set(WindowPointer::Arrow);
+        return;
     }
-    if (failed) {
-        guard.step(114, [] {
-            showMessage(QStringLiteral("Could not connect. Please check with your administrator. Make sure you are "
-                                       "allowed to connect to your database remotely and not just through web-based "
-                                       "control panels."));
-        });
-        guard.step(116, [&] { m_pointer.set(WindowPointer::Arrow); });
-    }
+    guard.step(114, [] {
+        showMessage(QStringLiteral("Could not connect. Please check with your administrator. Make sure you are "
+                                   "allowed to connect to your database remotely and not just through web-based "
+                                   "control panels."));
+    });
+    guard.step(116, [&] { pointer().set(WindowPointer::Arrow); });
 }
 
-void Form1::closeEvent(QCloseEvent* event)
-{
-    event->accept();
-    endProgram();
-}

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "base/LoginValues.h"
-#include "widgets/WindowPointer.h"
+#include "widgets/ProgramWindow.h"
 
-#include <QWidget>
 #include <functional>
 #include <memory>
 
@@ -15,7 +14,7 @@ class Splash;
 
 // The login window: the five login values, each stored the moment it changes, and the buttons
 // "Test Connection", "Help" and "Next >".
-class Form1 : public QWidget {
+class Form1 : public ProgramWindow {
     Q_OBJECT
 public:
     explicit Form1(QWidget* parent = nullptr);
@@ -35,10 +34,7 @@ public:
     void PushButton4_Click(); // "Help"
     void PushButton5_Click(); // "Test Connection"
 
-    WindowPointer& pointer() { return m_pointer; }
-
 protected:
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -55,7 +51,6 @@ private:
     QPushButton* PushButton4; // "Help"
     QPushButton* PushButton5; // "Test Connection"
 
-    WindowPointer m_pointer{this};
     std::function<void()> m_next;
     std::unique_ptr<Splash> m_splash;
 };

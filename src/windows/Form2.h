@@ -1,9 +1,8 @@
 #pragma once
 
-#include "widgets/WindowPointer.h"
 #include "base/LoginValues.h"
+#include "widgets/ProgramWindow.h"
 
-#include <QWidget>
 #include <functional>
 
 class DownloadPanel;
@@ -14,7 +13,7 @@ class UploadPanel;
 
 // The main window: the upload frame on the left, the download frame on the right, the progress
 // bar and "Switch MySQL Database".
-class Form2 : public QWidget {
+class Form2 : public ProgramWindow {
     Q_OBJECT
 public:
     explicit Form2(std::function<LoginValues()> login, QWidget* parent = nullptr);
@@ -28,22 +27,18 @@ public:
     NameList* List4() const; // upload tables
     DownloadPanel* downloadPanel() const { return m_download; }
     UploadPanel* uploadPanel() const { return m_upload; }
-    WindowPointer& pointer() { return m_pointer; }
 
     void PushButton5_Click(); // "Switch MySQL Database"
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    // The download takes no input while it runs: a close asked for meanwhile ends the program as
+    // soon as it returns.
+    bool closeMustWait() const override;
 
 private:
-    void setTabOrderAsDesigned();
-    void setHoverTargets();
-
-    WindowPointer m_pointer{this};
     DownloadPanel* m_download;
     UploadPanel* m_upload;
     QProgressBar* ProgressBar1;
     QPushButton* PushButton5;
     std::function<void()> m_switch;
-    bool m_closeAsked = false;
 };

@@ -5,13 +5,9 @@
 #include "db/ConnectionString.h"
 #include "db/Connection.h"
 #include "db/RecordSet.h"
+#include "schema/Schema.h"
 
 #include <QCoreApplication>
-
-bool IsListedTable(const QString& name)
-{
-    return name.left(3).toLower() != QLatin1String("sys");
-}
 
 void AddMySQLToList1(NameList* list, const LoginValues& login)
 {
@@ -20,7 +16,7 @@ void AddMySQLToList1(NameList* list, const LoginValues& login)
     RecordSet tables;
     guard.step(104, [&] { connection.setCursorLocation(Connection::UseClient); });
     guard.step(106, [&] { connection.open(BuildConnectionString(login)); });
-    guard.step(108, [&] { tables = connection.execute(QStringLiteral("SHOW TABLES;")); });
+    guard.step(108, [&] { tables = Schema::openTableList(connection); });
     guard.step(110, [&] { list->clear(); });
     // Rows are read until the last one; when the rows cannot be read at all, there is no loop.
     bool more = false;
@@ -30,8 +26,8 @@ void AddMySQLToList1(NameList* list, const LoginValues& login)
         QString name;
         // A filter that fails lets the add run, as every failed test of a handler does.
         const bool listed = guard.test(116, [&] {
-            name = QString::fromUtf8(tables.field(0).value());
-            return IsListedTable(name);
+            name = Schema::tableName(tables);
+            return Schema::isListedTable(name);
         });
         if (listed)
             guard.step(118, [&] { list->addName(name); });

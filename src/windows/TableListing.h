@@ -8,6 +8,3 @@ class NameList;
 // "sys" in any letter case, and selects the first entry, which lists that table's fields at once.
 // Failures are reported step by step; the listing goes on where it can.
 void AddMySQLToList1(NameList* list, const LoginValues& login);
-
-// The name filter: names whose first three letters are "sys" in any case are left out.
-bool IsListedTable(const QString& name);

@@ -3,6 +3,7 @@
 #include "upload/BlobImport.h"
 #include "windows/FileQueueing.h"
 #include "windows/UploadList.h"
+#include "widgets/WindowProgress.h"
 #include "widgets/DesignedWidgets.h"
 #include "base/Dialogs.h"
 #include "base/ErrorReport.h"
@@ -23,13 +24,12 @@
 namespace {
 
 // The progress bar counts chunks; a bar holds an int, which covers files of 20 TiB.
-class BarProgress : public ImportProgress {
+class BarProgress : public WindowProgress {
 public:
     explicit BarProgress(QProgressBar* bar) : m_bar(bar) {}
     void setMaximum(qint64 value) override { m_bar->setMaximum(clamp(value)); }
     void setMinimum(qint64 value) override { m_bar->setMinimum(clamp(value)); }
     void setValue(qint64 value) override { m_bar->setValue(clamp(value)); }
-    void yield() override { QCoreApplication::processEvents(); }
 
 private:
     static int clamp(qint64 value) { return int(std::min<qint64>(value, std::numeric_limits<int>::max())); }
@@ -43,13 +43,13 @@ UploadPanel::UploadPanel(QWidget* parent, std::function<LoginValues()> login, Wi
 {
     setObjectName(QStringLiteral("Frame2"));
     Twips::place(this, 120, 120, 5730, 6730);
-    auto* files = makeFrame(this, "Frame3", QStringLiteral("Select files to upload"), 165, 345, 5415, 2775);
+    auto* files = Frame3 = makeFrame(this, "Frame3", QStringLiteral("Select files to upload"), 165, 345, 5415, 2775);
     ListView1 = new UploadList(files);
     Twips::place(ListView1, 240, 360, 4935, 1215);
     PushButton3 = makeButton(files, "PushButton3", QStringLiteral("Add Images or Other File(s)"), 240, 1680, 4935);
     PushButton4 = makeButton(files, "PushButton4", QStringLiteral("Add All Files In Folder"), 240, 2160, 4935);
 
-    auto* target =
+    auto* target = Frame4 =
         makeFrame(this, "Frame4", QStringLiteral("Select table and field to upload to"), 165, 3240, 5415, 2775);
     makeLabel(target, "Label4", QStringLiteral(" Tables:"), 240, 360, 1695);
     List4 = makeNameList(target, "List4", 240, 720, 2370, 1860);
@@ -61,6 +61,31 @@ UploadPanel::UploadPanel(QWidget* parent, std::function<LoginValues()> login, Wi
     connect(PushButton3, &QPushButton::clicked, this, &UploadPanel::PushButton3_Click);
     connect(PushButton4, &QPushButton::clicked, this, &UploadPanel::PushButton4_Click);
     connect(PushButton7, &QPushButton::clicked, this, &UploadPanel::PushButton7_Click);
+}
+
+QList<QWidget*> UploadPanel::tabFields() const
+{
+    return {ListView1, List3, List4};
+}
+
+QList<QWidget*> UploadPanel::tabButtons() const
+{
+    return {PushButton3, PushButton4};
+}
+
+QWidget* UploadPanel::startButton() const
+{
+    return PushButton7;
+}
+
+QList<QWidget*> UploadPanel::handSurfaces() const
+{
+    return {PushButton3, PushButton4, PushButton7};
+}
+
+QList<QWidget*> UploadPanel::arrowSurfaces()
+{
+    return {this, Frame3, Frame4, ListView1};
 }
 
 void UploadPanel::List4_Click()

@@ -18,9 +18,17 @@ class UploadPanel : public QGroupBox {
 public:
     UploadPanel(QWidget* parent, std::function<LoginValues()> login, WindowPointer& pointer, QProgressBar* bar);
 
-    UploadList* ListView1;
-    NameList* List4; // tables
-    NameList* List3; // fields
+    NameList* tableList() const { return List4; }
+    UploadList* fileList() const { return ListView1; }
+    // The panel's stops in the window's tab order: its lists, its two buttons that add files,
+    // and its start button, which comes last in the window.
+    QList<QWidget*> tabFields() const;
+    QList<QWidget*> tabButtons() const;
+    QWidget* startButton() const;
+    // Where the pointer shows the hand, and where the arrow; the two lists of the target, its
+    // headings and the progress bar have no rule of their own.
+    QList<QWidget*> handSurfaces() const;
+    QList<QWidget*> arrowSurfaces();
 
     void List4_Click();
     void PushButton3_Click(); // add chosen files
@@ -30,6 +38,11 @@ public:
 private:
     void startUpload();
 
+    QGroupBox* Frame3;
+    QGroupBox* Frame4;
+    UploadList* ListView1;
+    NameList* List4; // tables
+    NameList* List3; // fields
     QPushButton* PushButton3;
     QPushButton* PushButton4;
     QPushButton* PushButton7;

@@ -1,4 +1,5 @@
 #include "FileSizeLimit.h"
+#include "base/FileError.h"
 #include "fs/AtomicFile.h"
 
 #include <QDir>
@@ -65,7 +66,7 @@ TEST_P(AtomicFileTest, AFailureHalfwayKeepsTheOlderFileAndLeavesNothingElse)
     {
         const FileSizeLimit limit(1024 * 1024);
         const QByteArray big(3 * 1024 * 1024, 'z');
-        EXPECT_THROW(save(path, big), std::runtime_error);
+        EXPECT_THROW(save(path, big), FileError);
     }
     EXPECT_EQ(contents(path), QByteArray("the older file"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"kept.bin"});

@@ -1,4 +1,5 @@
 #include "fs/FolderWalk.h"
+#include "base/Progress.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +21,8 @@ protected:
     QStringList walk()
     {
         QStringList folders{root()};
-        AddSubFolders(folders, true);
+        Progress none;
+        AddSubFolders(folders, true, none);
         for (QString& folder : folders)
             folder.remove(0, tree.path().size());
         return folders;
@@ -37,7 +39,8 @@ TEST_F(FolderWalkTest, WalksLevelByLevelAndSkipsHiddenFolders)
     EXPECT_EQ(walk(), (QStringList{"/", "/a/", "/b/", "/a/a1/"}));
 
     QStringList flat{root()};
-    AddSubFolders(flat, false);
+    Progress none;
+    AddSubFolders(flat, false, none);
     EXPECT_EQ(flat.size(), 3);
 }
 

@@ -1,4 +1,5 @@
 #include "windows/TableListing.h"
+#include "schema/Schema.h"
 #include "ScriptedDialogs.h"
 #include "TestServer.h"
 #include "widgets/WindowPointer.h"
@@ -15,9 +16,9 @@ namespace {
 TEST(TableFilterTest, LeavesOutNamesBeginningWithSysInAnyCase)
 {
     for (const char* name : {"sys", "SYS_log", "System", "sysdata"})
-        EXPECT_FALSE(IsListedTable(QString::fromUtf8(name))) << name;
+        EXPECT_FALSE(Schema::isListedTable(QString::fromUtf8(name))) << name;
     for (const char* name : {"my_sys", "asys", "sy", "", "s"})
-        EXPECT_TRUE(IsListedTable(QString::fromUtf8(name))) << name;
+        EXPECT_TRUE(Schema::isListedTable(QString::fromUtf8(name))) << name;
 }
 
 TEST(NameListTest, SortsAsPeopleRead)
