@@ -2,12 +2,12 @@
 // reports Ferrowind's peak resident memory. Run through scripts/bench, which starts a server.
 
 #include "ChildProcess.h"
-#include "db/ConnectionString.h"
+#include "base/Progress.h"
 #include "db/Connection.h"
+#include "db/ConnectionString.h"
 #include "db/RecordSet.h"
 #include "download/BlobExport.h"
 #include "upload/BlobImport.h"
-#include "base/Progress.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "app/WindowFlow.h"
 
-#include "windows/Form2.h"
 #include "base/ErrorReport.h"
 #include "db/ConnectionString.h"
 #include "windows/Form1.h"
+#include "windows/Form2.h"
 #include "windows/TableListing.h"
 
 WindowFlow::WindowFlow() : m_form1(std::make_unique<Form1>())

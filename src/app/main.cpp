@@ -1,5 +1,5 @@
-#include "widgets/QtDialogs.h"
 #include "app/WindowFlow.h"
+#include "widgets/QtDialogs.h"
 
 #include <QApplication>
 

@@ -57,9 +57,9 @@ void requireServerName(const QString& server)
 {
     if (server.isEmpty() || isHostName(server) || isAddress(server))
         return;
-    throw DbError(QStringLiteral("Unknown server host '%1': a server is a host name, an IP address or localhost.")
-                      .arg(server),
-                  UnknownHost);
+    throw DbError(
+        QStringLiteral("Unknown server host '%1': a server is a host name, an IP address or localhost.").arg(server),
+        UnknownHost);
 }
 
 void requirePlainValue(const QString& value, const QString& what)

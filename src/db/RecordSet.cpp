@@ -65,8 +65,8 @@ QString warningsOf(MYSQL* mysql)
     if (mysql_query(mysql, "SHOW WARNINGS") == 0) {
         ResultPtr result(mysql_store_result(mysql));
         while (MYSQL_ROW row = result ? mysql_fetch_row(result.get()) : nullptr)
-            lines.append(QStringLiteral("%1 %2: %3").arg(QString::fromUtf8(row[0]), QString::fromUtf8(row[1]),
-                                                         QString::fromUtf8(row[2])));
+            lines.append(QStringLiteral("%1 %2: %3")
+                             .arg(QString::fromUtf8(row[0]), QString::fromUtf8(row[1]), QString::fromUtf8(row[2])));
     }
     return QStringLiteral("The server changed the value as it stored it: ") +
            (lines.isEmpty() ? QStringLiteral("it gave a warning") : lines.join(QLatin1String("; ")));

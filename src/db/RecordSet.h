@@ -41,6 +41,8 @@ public:
     RecordSet(RecordSet&&) noexcept;
     RecordSet& operator=(RecordSet&&) noexcept;
 
+    // Recorded only: every record set streams its rows from the server and adds rows with
+    // addNew(), whatever cursor or lock the caller names.
     void setCursorType(int type) { m_cursorType = type; }
     void setLockType(int type) { m_lockType = type; }
 

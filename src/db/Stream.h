@@ -13,7 +13,7 @@ public:
     static constexpr int SaveCreateNotExist = 1;
     static constexpr int SaveCreateOverWrite = 2;
 
-    void setType(int type) { m_type = type; }
+    void setType(int type) { m_type = type; } // recorded only: a stream always carries bytes
     void open();
     void write(const Field& field);
     // The file appears under its name only when it is complete: it is written under a temporary

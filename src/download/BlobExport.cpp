@@ -2,19 +2,19 @@
 
 #include "base/AppInfo.h"
 #include "base/FileError.h"
-#include "db/FieldType.h"
 #include "db/Connection.h"
+#include "db/FieldType.h"
 #include "db/RecordSet.h"
 #include "db/SqlName.h"
 #include "db/Stream.h"
-
 
 QString ExportFilePath(const QString& folder, const QString& prefix, int number, const QString& extension)
 {
     const QString path = folder + QLatin1Char('/') + prefix + QString::number(number) + QLatin1Char('.') + extension;
     // The system ends a name at a NUL: the file would be written under a cut name.
     if (path.contains(QChar(0)))
-        throw FileError(QStringLiteral("A file name cannot hold a NUL character: check the folder, prefix and extension."));
+        throw FileError(
+            QStringLiteral("A file name cannot hold a NUL character: check the folder, prefix and extension."));
     return path;
 }
 

@@ -1,8 +1,8 @@
 #include "upload/BlobImport.h"
 
-#include "db/Connection.h"
 #include "base/FileError.h"
 #include "base/Progress.h"
+#include "db/Connection.h"
 #include "db/RecordSet.h"
 #include "db/SqlName.h"
 
@@ -16,8 +16,9 @@ void readExactly(QFile& file, char* buffer, qint64 count)
 {
     if (count > 0 && file.read(buffer, count) != count)
         throw FileError(QStringLiteral("Could not read \"%1\": %2")
-                          .arg(file.fileName(), file.error() == QFile::NoError ? QStringLiteral("the file got shorter")
-                                                                               : file.errorString()));
+                            .arg(file.fileName(), file.error() == QFile::NoError
+                                                      ? QStringLiteral("the file got shorter")
+                                                      : file.errorString()));
 }
 
 } // namespace

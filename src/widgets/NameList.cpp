@@ -12,10 +12,7 @@ namespace {
 class NameItem : public QListWidgetItem {
 public:
     explicit NameItem(const QString& name) : QListWidgetItem(name) {}
-    bool operator<(const QListWidgetItem& other) const override
-    {
-        return Schema::lessForPeople(text(), other.text());
-    }
+    bool operator<(const QListWidgetItem& other) const override { return Schema::lessForPeople(text(), other.text()); }
 };
 
 } // namespace

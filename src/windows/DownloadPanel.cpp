@@ -1,19 +1,19 @@
 #include "windows/DownloadPanel.h"
 
-#include "download/BlobExport.h"
-#include "widgets/DesignedWidgets.h"
 #include "base/Dialogs.h"
 #include "base/ErrorReport.h"
 #include "base/PathChecks.h"
 #include "base/RunGuard.h"
-#include "widgets/Twips.h"
-#include "widgets/WindowPointer.h"
-#include "db/ConnectionString.h"
 #include "base/Settings.h"
 #include "db/Connection.h"
+#include "db/ConnectionString.h"
+#include "download/BlobExport.h"
 #include "fs/BrowseForFolder.h"
-#include "windows/FieldListing.h"
+#include "widgets/DesignedWidgets.h"
 #include "widgets/NameList.h"
+#include "widgets/Twips.h"
+#include "widgets/WindowPointer.h"
+#include "windows/FieldListing.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -25,8 +25,8 @@ DownloadPanel::DownloadPanel(QWidget* parent, std::function<LoginValues()> login
 {
     setObjectName(QStringLiteral("Frame1"));
     Twips::place(this, 6030, 120, 5730, 5700);
-    auto* tables = fraTables = makeFrame(this, "fraTables", QStringLiteral("Select table and field which contain images to save"),
-                             180, 360, 5415, 4635);
+    auto* tables = fraTables = makeFrame(
+        this, "fraTables", QStringLiteral("Select table and field which contain images to save"), 180, 360, 5415, 4635);
     makeLabel(tables, "Label3", QStringLiteral(" Tables:"), 240, 360, 1695);
     List1 = makeNameList(tables, "List1", 240, 720, 2370, 2310);
     makeLabel(tables, "Label2", QStringLiteral(" Blob/Image Field:"), 2760, 360, 2295);

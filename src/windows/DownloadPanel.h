@@ -45,8 +45,8 @@ private:
     QLabel* Label1;
     QLabel* Label6;
     QLabel* Label8;
-    NameList* List1; // tables
-    NameList* List2; // fields
+    NameList* List1;  // tables
+    NameList* List2;  // fields
     QLineEdit* Text1; // folder
     QLineEdit* Text2; // prefix
     QLineEdit* Text3; // extension

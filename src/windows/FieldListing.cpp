@@ -1,11 +1,11 @@
 #include "windows/FieldListing.h"
 
-#include "widgets/NameList.h"
 #include "base/ErrorReport.h"
-#include "widgets/WindowPointer.h"
-#include "db/ConnectionString.h"
 #include "db/Connection.h"
+#include "db/ConnectionString.h"
 #include "schema/Schema.h"
+#include "widgets/NameList.h"
+#include "widgets/WindowPointer.h"
 
 #include <QCoreApplication>
 
@@ -22,13 +22,17 @@ void ListFieldsOfSelectedTable(const NameList& tables, NameList& fields, const L
         if (yields)
             QCoreApplication::processEvents();
     };
-    guard.step(102, [&] {
-        pointer.set(WindowPointer::Busy);
-        yield();
-    }) && guard.step(108, [&] {
-        connection.setMode(3);
-        connection.open(BuildConnectionString(login));
-    }) && guard.step(110, [&] { names = Schema::fieldNames(connection, tables.selectedName()); }) &&
+    guard.step(102,
+               [&] {
+                   pointer.set(WindowPointer::Busy);
+                   yield();
+               }) &&
+        guard.step(108,
+                   [&] {
+                       connection.setMode(3);
+                       connection.open(BuildConnectionString(login));
+                   }) &&
+        guard.step(110, [&] { names = Schema::fieldNames(connection, tables.selectedName()); }) &&
         guard.step(112, [&] { fields.clear(); }) && guard.step(114, [&] {
             for (const QString& name : std::as_const(names)) {
                 yield();

@@ -1,13 +1,13 @@
 #include "windows/FileQueueing.h"
 
-#include "windows/UploadList.h"
 #include "base/AppInfo.h"
 #include "base/Dialogs.h"
 #include "base/ErrorReport.h"
-#include "widgets/WindowPointer.h"
 #include "fs/BrowseForFolder.h"
 #include "fs/FolderWalk.h"
+#include "widgets/WindowPointer.h"
 #include "widgets/WindowProgress.h"
+#include "windows/UploadList.h"
 
 namespace {
 

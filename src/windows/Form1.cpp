@@ -1,20 +1,20 @@
 #include "windows/Form1.h"
 
-#include "db/ConnectionString.h"
-#include "base/Settings.h"
 #include "base/AppInfo.h"
-#include "widgets/DesignedWidgets.h"
 #include "base/Dialogs.h"
 #include "base/ErrorReport.h"
+#include "base/PathChecks.h"
+#include "base/Settings.h"
+#include "db/Connection.h"
+#include "db/ConnectionString.h"
+#include "widgets/DesignedWidgets.h"
 #include "widgets/HandCursor.h"
 #include "widgets/HoverPointer.h"
-#include "windows/MakerSite.h"
-#include "base/PathChecks.h"
-#include "windows/Splash.h"
 #include "widgets/Theme.h"
 #include "widgets/Twips.h"
 #include "widgets/WindowHelpers.h"
-#include "db/Connection.h"
+#include "windows/MakerSite.h"
+#include "windows/Splash.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -175,4 +175,3 @@ void Form1::PushButton5_Click()
     });
     guard.step(116, [&] { pointer().set(WindowPointer::Arrow); });
 }
-

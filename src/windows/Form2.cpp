@@ -4,11 +4,11 @@
 #include "widgets/DesignedWidgets.h"
 #include "widgets/HandCursor.h"
 #include "widgets/HoverPointer.h"
+#include "widgets/NameList.h"
 #include "widgets/Theme.h"
 #include "widgets/Twips.h"
 #include "widgets/WindowHelpers.h"
 #include "windows/DownloadPanel.h"
-#include "widgets/NameList.h"
 #include "windows/UploadList.h"
 #include "windows/UploadPanel.h"
 

@@ -1,11 +1,11 @@
 #include "windows/Splash.h"
 
 #include "base/AppInfo.h"
-#include "widgets/DesignedWidgets.h"
 #include "base/PathChecks.h"
+#include "base/Settings.h"
+#include "widgets/DesignedWidgets.h"
 #include "widgets/Twips.h"
 #include "widgets/WindowHelpers.h"
-#include "base/Settings.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "windows/TableListing.h"
 
-#include "widgets/NameList.h"
 #include "base/ErrorReport.h"
-#include "db/ConnectionString.h"
 #include "db/Connection.h"
+#include "db/ConnectionString.h"
 #include "db/RecordSet.h"
 #include "schema/Schema.h"
+#include "widgets/NameList.h"
 
 #include <QCoreApplication>
 

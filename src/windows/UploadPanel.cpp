@@ -1,20 +1,20 @@
 #include "windows/UploadPanel.h"
 
-#include "upload/BlobImport.h"
-#include "windows/FileQueueing.h"
-#include "windows/UploadList.h"
-#include "widgets/WindowProgress.h"
-#include "widgets/DesignedWidgets.h"
 #include "base/Dialogs.h"
 #include "base/ErrorReport.h"
 #include "base/PathChecks.h"
 #include "base/RunGuard.h"
+#include "db/Connection.h"
+#include "db/ConnectionString.h"
+#include "upload/BlobImport.h"
+#include "widgets/DesignedWidgets.h"
+#include "widgets/NameList.h"
 #include "widgets/Twips.h"
 #include "widgets/WindowPointer.h"
-#include "db/ConnectionString.h"
-#include "db/Connection.h"
+#include "widgets/WindowProgress.h"
 #include "windows/FieldListing.h"
-#include "widgets/NameList.h"
+#include "windows/FileQueueing.h"
+#include "windows/UploadList.h"
 
 #include <QCoreApplication>
 #include <QProgressBar>

@@ -2,10 +2,10 @@
 #include "Login.h"
 #include "ScriptedDialogs.h"
 #include "TestServer.h"
-#include "windows/Form2.h"
+#include "widgets/NameList.h"
 #include "widgets/WindowHelpers.h"
 #include "windows/Form1.h"
-#include "widgets/NameList.h"
+#include "windows/Form2.h"
 
 #include <QApplication>
 #include <QLineEdit>

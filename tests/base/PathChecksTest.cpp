@@ -1,4 +1,5 @@
 #include "base/PathChecks.h"
+#include "QtPrinting.h"
 #include "widgets/WindowHelpers.h"
 
 #include <QDir>

@@ -1,4 +1,5 @@
 #include "base/Settings.h"
+#include "QtPrinting.h"
 #include "windows/Form1.h"
 
 #include <QFile>

@@ -1,4 +1,5 @@
 #include "db/ConnectionString.h"
+#include "QtPrinting.h"
 #include "db/OdbcString.h"
 
 #include <gtest/gtest.h>

@@ -59,10 +59,11 @@ TEST_F(LoginSafetyTest, AServerNameWithOptionsRunsNothingAndFailsAsAnUnknownHost
         EXPECT_EQ(e.number(), 2005u);
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("Unknown server host"))) << e.what();
     }
-    EXPECT_EQ(scalar(db->connection(),
-                     QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = '%1'")
-                         .arg(db->name())),
-              QStringLiteral("0"));
+    EXPECT_EQ(
+        scalar(
+            db->connection(),
+            QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = '%1'").arg(db->name())),
+        QStringLiteral("0"));
 }
 
 // A user and a database whose names hold every character that needs care in a connection

@@ -1,4 +1,5 @@
 #include "db/OdbcString.h"
+#include "QtPrinting.h"
 #include "db/DbError.h"
 
 #include <gtest/gtest.h>

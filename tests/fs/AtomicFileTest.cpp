@@ -1,6 +1,7 @@
-#include "FileSizeLimit.h"
-#include "base/FileError.h"
 #include "fs/AtomicFile.h"
+#include "FileSizeLimit.h"
+#include "QtPrinting.h"
+#include "base/FileError.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,5 @@
 #include "fs/FolderWalk.h"
+#include "QtPrinting.h"
 #include "base/Progress.h"
 
 #include <QDir>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QtPrinting.h"
 #include "base/Dialogs.h"
 
 #include <QList>

@@ -1,8 +1,8 @@
 #include "ScriptedDialogs.h"
-#include "windows/MakerSite.h"
 #include "base/PathChecks.h"
-#include "widgets/WindowHelpers.h"
 #include "fs/AtomicFile.h"
+#include "widgets/WindowHelpers.h"
+#include "windows/MakerSite.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -27,8 +27,7 @@ public:
         setApplicationFolderForTesting(m_applicationFolder.path());
         setEndProgramForTesting([] {});
         setMakerSiteDrawForTesting([] { return 1; }); // never a browser from a test
-        setUrlOpenerForTesting(
-            [](const QUrl& url) { ADD_FAILURE() << "would open " << url.toString().toStdString(); });
+        setUrlOpenerForTesting([](const QUrl& url) { ADD_FAILURE() << "would open " << url.toString().toStdString(); });
         AtomicFile::setUnnamedFilesForTesting(true);
         qApp->setStyleSheet(QString());
     }

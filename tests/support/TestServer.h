@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QtPrinting.h"
 #include "base/LoginValues.h"
 #include "db/Connection.h"
 

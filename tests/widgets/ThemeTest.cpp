@@ -1,10 +1,10 @@
 #include "widgets/Theme.h"
 #include "ScriptedDialogs.h"
 #include "TestServer.h"
-#include "windows/Form2.h"
 #include "base/PathChecks.h"
-#include "windows/Form1.h"
 #include "widgets/NameList.h"
+#include "windows/Form1.h"
+#include "windows/Form2.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,20 +1,20 @@
 #include "FileSizeLimit.h"
 #include "ScriptedDialogs.h"
 #include "TestServer.h"
-#include "windows/Form2.h"
 #include "base/PathChecks.h"
-#include "widgets/WindowHelpers.h"
-#include "db/RecordSet.h"
 #include "base/Settings.h"
+#include "db/RecordSet.h"
 #include "widgets/NameList.h"
+#include "widgets/WindowHelpers.h"
+#include "windows/Form2.h"
 #include "windows/TableListing.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QMouseEvent>
 #include <QTest>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -228,8 +228,8 @@ TEST_F(DownloadPanelTest, TheBusyPointerShowsWhileItRunsAndOneClickMakesOneRun)
     // A second click waits in the queue; the run lets the window system work once before it saves.
     const QPointF centre = QRectF(start()->rect()).center();
     for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-        QCoreApplication::postEvent(start(), new QMouseEvent(type, centre, start()->mapToGlobal(centre),
-                                                             Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(start(), new QMouseEvent(type, centre, start()->mapToGlobal(centre), Qt::LeftButton,
+                                                             Qt::LeftButton, Qt::NoModifier));
     QTest::mouseClick(start(), Qt::LeftButton);
     EXPECT_EQ(scriptedDialogs().messageTexts(), QStringList{"Done."});
     EXPECT_EQ(pointerWhileShown, QList<int>{WindowPointer::Busy});
@@ -259,7 +259,8 @@ TEST_F(DownloadPanelTest, ANulInThePrefixOrExtensionIsRefusedBeforeAnyFile)
     db->exec(QStringLiteral("CREATE TABLE pics (photo BLOB)"));
     db->exec(QStringLiteral("INSERT INTO pics VALUES ('a')"));
     const QString withNul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
-    for (const auto& [prefix, extension] : {std::pair{withNul, QStringLiteral("x")}, std::pair{QStringLiteral("p"), withNul}}) {
+    for (const auto& [prefix, extension] :
+         {std::pair{withNul, QStringLiteral("x")}, std::pair{QStringLiteral("p"), withNul}}) {
         scriptedDialogs().reset();
         download(QStringLiteral("pics"), QStringLiteral("photo"), out.path(), prefix, extension);
         EXPECT_EQ(scriptedDialogs().reportedSteps(), QStringList{"122"});

@@ -1,4 +1,5 @@
 #include "windows/MakerSite.h"
+#include "QtPrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "windows/Splash.h"
 #include "ScriptedDialogs.h"
 #include "base/PathChecks.h"
-#include "windows/Form1.h"
 #include "base/Settings.h"
+#include "windows/Form1.h"
 
 #include <QCheckBox>
 #include <QDir>

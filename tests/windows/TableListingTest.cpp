@@ -1,11 +1,11 @@
 #include "windows/TableListing.h"
-#include "schema/Schema.h"
 #include "ScriptedDialogs.h"
 #include "TestServer.h"
-#include "widgets/WindowPointer.h"
 #include "db/RecordSet.h"
-#include "windows/FieldListing.h"
+#include "schema/Schema.h"
 #include "widgets/NameList.h"
+#include "widgets/WindowPointer.h"
+#include "windows/FieldListing.h"
 
 #include <QProcess>
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "windows/UploadList.h"
 #include "ScriptedDialogs.h"
-#include "widgets/WindowPointer.h"
 #include "fs/BrowseForFolder.h"
+#include "widgets/WindowPointer.h"
 #include "windows/FileQueueing.h"
 
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "ScriptedDialogs.h"
 #include "TestServer.h"
-#include "windows/Form2.h"
 #include "db/RecordSet.h"
 #include "download/BlobExport.h"
-#include "widgets/NameList.h"
-#include "windows/TableListing.h"
 #include "upload/BlobImport.h"
+#include "widgets/NameList.h"
+#include "windows/Form2.h"
+#include "windows/TableListing.h"
 #include "windows/UploadList.h"
 
 #include <QDir>
@@ -197,7 +197,8 @@ TEST_F(UploadPanelTest, AClickDuringARunStartsNoSecondRun)
         if (prompt.text == QStringLiteral("File Stored") && rows() == 1)
             postClick(startUpload);
     });
-    upload({makeFile(QStringLiteral("a.bin"), patterned(30000, 1)), makeFile(QStringLiteral("b.bin"), patterned(30000, 2))});
+    upload({makeFile(QStringLiteral("a.bin"), patterned(30000, 1)),
+            makeFile(QStringLiteral("b.bin"), patterned(30000, 2))});
     EXPECT_EQ(rows(), 2);
     EXPECT_EQ(scriptedDialogs().messageTexts().count(QStringLiteral("Done.")), 1);
 
