@@ -62,7 +62,8 @@ program=$work/root/usr/bin/ferrowind
 withoutDisplay() { env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$program" "$@"; }
 answer=$(withoutDisplay --version) || fail "--version failed"
 [ "$answer" = "Ferrowind $version" ] || fail "--version said \"$answer\""
-withoutDisplay --help | grep -q '^Usage: ferrowind' || fail "--help gave no usage"
+help=$(withoutDisplay --help) || fail "--help failed"
+[[ $help == "Usage: ferrowind "* ]] || fail "--help gave no usage: $help"
 
 # Started through bin/ferrowind, the program must read its skin, cursor and start-up picture from
 # the real program folder. strace shows which files it opens and how much of the skin it reads.
