@@ -1,4 +1,5 @@
 #include "fs/AtomicFile.h"
+#include "FileContents.h"
 #include "FileSizeLimit.h"
 #include "QtPrinting.h"
 #include "base/FileError.h"
@@ -11,12 +12,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 void save(const QString& path, const QByteArray& bytes)
 {
@@ -45,7 +40,7 @@ TEST_P(AtomicFileTest, AnOlderFileKeepsItsPermissionsAndALinkIsWrittenThrough)
     save(older, "first");
     ASSERT_EQ(::chmod(QFile::encodeName(older).constData(), 0640), 0);
     save(older, "second");
-    EXPECT_EQ(contents(older), QByteArray("second"));
+    EXPECT_EQ(readFile(older), QByteArray("second"));
     EXPECT_EQ(modeOf(older) & 07777, mode_t(0640));
 
     QDir(dir.path()).mkdir(QStringLiteral("elsewhere"));
@@ -55,7 +50,7 @@ TEST_P(AtomicFileTest, AnOlderFileKeepsItsPermissionsAndALinkIsWrittenThrough)
     save(link, "through a new link");
     save(link, "through the link again");
     EXPECT_TRUE(S_ISLNK(modeOf(link)));
-    EXPECT_EQ(contents(target), QByteArray("through the link again"));
+    EXPECT_EQ(readFile(target), QByteArray("through the link again"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
               (QStringList{"link.bin", "older.bin"}));
 }
@@ -69,7 +64,7 @@ TEST_P(AtomicFileTest, AFailureHalfwayKeepsTheOlderFileAndLeavesNothingElse)
         const QByteArray big(3 * 1024 * 1024, 'z');
         EXPECT_THROW(save(path, big), FileError);
     }
-    EXPECT_EQ(contents(path), QByteArray("the older file"));
+    EXPECT_EQ(readFile(path), QByteArray("the older file"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"kept.bin"});
 }
 

@@ -1,3 +1,4 @@
+#include "FileContents.h"
 #include "FileSizeLimit.h"
 #include "ScriptedDialogs.h"
 #include "TestServer.h"
@@ -20,19 +21,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // Root may write any file; the checks on the user's rights need an ordinary user. Run as root,
 // the guarded part runs as "nobody" and then as root again.
