@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
@@ -35,19 +36,40 @@ protected:
                 QStringLiteral("-u"), values.user,   QStringLiteral("-D"), values.database};
     }
 
-    void start(QProcess& process, const QStringList& arguments, const QString& password = QString())
+    // The login options follow the arguments, unless the arguments hold "--no-login": then the
+    // program finds the login values the windows saved, in a settings folder of the test's own.
+    void start(QProcess& process, QStringList arguments, const QString& password = QString())
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("MYSQL_PWD"), password.isNull() ? db->login().password : password);
+        if (arguments.removeAll(QStringLiteral("--no-login")) == 0)
+            arguments += login();
+        else
+            environment.insert(QStringLiteral("XDG_CONFIG_HOME"), savedLogin());
         process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(FERROWIND_CLI), arguments + login());
+        process.start(QStringLiteral(FERROWIND_CLI), arguments);
         ASSERT_TRUE(process.waitForStarted());
     }
 
-    Outcome run(const QStringList& arguments, const QString& password = QString())
+    QString savedLogin()
+    {
+        const LoginValues values = db->login();
+        QSettings settings(m_config.filePath(QStringLiteral("Quenbrook.ini")), QSettings::IniFormat);
+        settings.beginGroup(QStringLiteral("Ferrowind"));
+        settings.setValue(QStringLiteral("MyServer"), values.server);
+        settings.setValue(QStringLiteral("MyUser"), values.user);
+        settings.setValue(QStringLiteral("MyPassword"), values.password);
+        settings.setValue(QStringLiteral("MyDatabase"), values.database);
+        settings.setValue(QStringLiteral("MyPort"), values.port);
+        return m_config.path();
+    }
+
+    Outcome run(const QStringList& arguments, const QString& password = QString(), const QByteArray& input = {})
     {
         QProcess process;
         start(process, arguments, password);
+        process.write(input);
+        process.closeWriteChannel();
         process.waitForFinished(120000);
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
                 process.readAllStandardOutput(), process.readAllStandardError()};
@@ -104,6 +126,8 @@ protected:
             bytes[i] = char((i * 7 + seed + i / 251) & 0xff);
         return bytes;
     }
+
+    QTemporaryDir m_config;
 
     void insertHex(const QString& table, const QByteArray& value)
     {
@@ -256,12 +280,15 @@ TEST_F(CliTest, ExitStatusAndJson)
     sql("CREATE TABLE sysinfo (data LONGBLOB)");
     QTemporaryDir files;
     writeFile(files.filePath("good"), "bytes");
+    const LoginValues values = db->login();
+    writeFile(files.filePath("client.cnf"), "[client]\npassword=\"" + values.password.toUtf8() + "\"\n");
     struct Case {
         QStringList arguments;
         int exitCode;
         QByteArray out; // expected in standard output
         QByteArray err; // expected in standard error
-        QString password = QString();
+        QString password = QString(); // MYSQL_PWD; null: the right one
+        QByteArray input = {};
     };
     const QList<Case> cases{
         {{}, 2, "", "no command"},
@@ -272,6 +299,9 @@ TEST_F(CliTest, ExitStatusAndJson)
         {{"download", "Pics", "data", "/nonexistent-folder"}, 2, "", "not a folder"},
         {{"tables"}, 2, "", "login failed", "wrong password"},
         {{"tables"}, 0, "apples\nPics\n", ""},
+        {{"tables", "-p"}, 0, "apples\nPics\n", "Enter password", "wrong password", values.password.toUtf8() + "\n"},
+        {{"tables", "--defaults-file", files.filePath("client.cnf")}, 0, "apples\nPics\n", "", ""},
+        {{"tables", "--no-login"}, 0, "apples\nPics\n", "", "wrong password"},
         {{"fields", "Pics", "--json"}, 0, "[\"data\",\"id\",\"name\"]", ""},
         {{"download", "Pics", "name", files.path()}, 1, "", "does not appear to be a blob"},
         {{"download", "nosuch", "data", files.path(), "--json"}, 1, "\"error\":", "nosuch"},
@@ -281,7 +311,7 @@ TEST_F(CliTest, ExitStatusAndJson)
         {{"upload", "Pics", "data", files.filePath("good"), "--json", "--quiet"}, 0, "\"rows\":1", ""},
     };
     for (const Case& c : cases) {
-        const Outcome result = run(c.arguments, c.password);
+        const Outcome result = run(c.arguments, c.password, c.input);
         EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments.join(' ').toStdString() << result.err.constData();
         EXPECT_TRUE(result.out.contains(c.out)) << c.arguments.join(' ').toStdString() << result.out.constData();
         EXPECT_TRUE(result.err.contains(c.err)) << c.arguments.join(' ').toStdString() << result.err.constData();
