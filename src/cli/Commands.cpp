@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 
+#include "base/Cancel.h"
 #include "base/FileError.h"
 #include "base/Progress.h"
 #include "base/TransferReport.h"
@@ -88,6 +89,8 @@ public:
     int finish(const QString& fatal = QString())
     {
         m_watcher.finish();
+        // A failure that follows a stop signal is the signal's doing (a read it cut short, say).
+        report.cancelled = report.cancelled || Cancel::requested();
         const double seconds = m_watcher.seconds();
         if (!fatal.isEmpty())
             PrintError(fatal);

@@ -82,6 +82,7 @@ bool RunDownload(Connection& connection, const DownloadOptions& options, Transfe
                                                            records.field(nameColumn).isNull(), number);
                 const QString path = options.folder + QLatin1Char('/') + name;
                 report.current = path;
+                const qint64 before = report.bytes;
                 try {
                     const QByteArray serverHash = options.verify ? records.field(1).value() : QByteArray();
                     writeValue(value, path, options.verify ? &serverHash : nullptr, report, watcher);
@@ -89,6 +90,7 @@ bool RunDownload(Connection& connection, const DownloadOptions& options, Transfe
                     if (options.verify)
                         ++report.verified;
                 } catch (const FileError& error) {
+                    report.bytes = before; // the file was not kept
                     const TransferFailure failure{QStringLiteral("row %1").arg(number), error.message()};
                     report.failures.append(failure);
                     watcher.failed(failure);
