@@ -186,7 +186,13 @@ void benchDownload(const QString& self, const QString& work)
                     print(QStringLiteral("ferrowind-cli download failed for %1").arg(c.name));
                 cli = std::min(cli, run.seconds);
             };
-            alternate(round, [&] { runOurs(); runCli(); }, runTheirs);
+            alternate(
+                round,
+                [&] {
+                    runOurs();
+                    runCli();
+                },
+                runTheirs);
         }
         report(c, ours, theirs, peak, QStringLiteral("mariadb client"));
         reportCli(c, cli, ours, theirs);
@@ -291,7 +297,13 @@ void benchUpload(const QString& self, const QString& work, const QString& files)
                     print(QStringLiteral("ferrowind-cli upload failed for %1").arg(c.name));
                 cli = std::min(cli, run.seconds);
             };
-            alternate(round, [&] { runOurs(); runCli(); }, runTheirs);
+            alternate(
+                round,
+                [&] {
+                    runOurs();
+                    runCli();
+                },
+                runTheirs);
         }
         report(c, ours, theirs, peak, QStringLiteral("LOAD_FILE"));
         reportCli(c, cli, ours, theirs);

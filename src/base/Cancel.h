@@ -8,8 +8,14 @@ namespace Cancel {
 
 inline volatile std::sig_atomic_t requestedFlag = 0;
 
-inline void request() { requestedFlag = 1; }
-inline bool requested() { return requestedFlag != 0; }
+inline void request()
+{
+    requestedFlag = 1;
+}
+inline bool requested()
+{
+    return requestedFlag != 0;
+}
 
 } // namespace Cancel
 

@@ -120,8 +120,8 @@ Arguments ParseArguments(const QStringList& arguments)
     if (parsed.error.isEmpty() && !parsed.flags.contains(QStringLiteral("help"))) {
         for (const OptionSpec* spec : std::as_const(seen)) {
             if (!spec->commands.isEmpty() && !spec->commands.contains(parsed.command)) {
-                parsed.error = QStringLiteral("the option \"--%1\" does not belong to \"%2\"")
-                                   .arg(spec->name, parsed.command);
+                parsed.error =
+                    QStringLiteral("the option \"--%1\" does not belong to \"%2\"").arg(spec->name, parsed.command);
                 break;
             }
         }

@@ -61,7 +61,8 @@ QString checkOperands(const Arguments& arguments)
         return QStringLiteral("upload takes TABLE FIELD and at least one PATH");
     if (arguments.has(QStringLiteral("defaults-file")) &&
         !QFileInfo(arguments.value(QStringLiteral("defaults-file"))).isFile())
-        return QStringLiteral("the option file \"%1\" is not there").arg(arguments.value(QStringLiteral("defaults-file")));
+        return QStringLiteral("the option file \"%1\" is not there")
+            .arg(arguments.value(QStringLiteral("defaults-file")));
     return QString();
 }
 
@@ -81,8 +82,7 @@ class Transfer {
 public:
     explicit Transfer(const Arguments& arguments)
         : m_arguments(arguments), m_watcher(!arguments.has(QStringLiteral("quiet")))
-    {
-    }
+    {}
     TransferReport report;
     ConsoleWatcher& watcher() { return m_watcher; }
 

@@ -60,11 +60,11 @@ QString askPassword()
 CliLogin ResolveLogin(const Arguments& arguments)
 {
     CliLogin login;
-    const QStringList loginOptions{QStringLiteral("host"), QStringLiteral("port"), QStringLiteral("user"),
-                                   QStringLiteral("database"), QStringLiteral("password"),
-                                   QStringLiteral("defaults-file")};
-    const bool anyGiven = std::any_of(loginOptions.begin(), loginOptions.end(),
-                                      [&](const QString& name) { return arguments.has(name); });
+    const QStringList loginOptions{QStringLiteral("host"),     QStringLiteral("port"),
+                                   QStringLiteral("user"),     QStringLiteral("database"),
+                                   QStringLiteral("password"), QStringLiteral("defaults-file")};
+    const bool anyGiven =
+        std::any_of(loginOptions.begin(), loginOptions.end(), [&](const QString& name) { return arguments.has(name); });
     if (!anyGiven) {
         login.values.server = Settings::get(Settings::Key::Server, QStringLiteral("localhost"));
         login.values.user = Settings::get(Settings::Key::User);

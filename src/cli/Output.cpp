@@ -86,14 +86,10 @@ QByteArray SummaryJson(const QString& command, const TransferReport& report, dou
     for (const TransferFailure& failure : report.failures)
         failed.append(QJsonObject{{QStringLiteral("item"), failure.item}, {QStringLiteral("reason"), failure.reason}});
     QJsonObject summary{
-        {QStringLiteral("command"), command},
-        {QStringLiteral("rows"), report.rows},
-        {QStringLiteral("files"), report.files},
-        {QStringLiteral("bytes"), report.bytes},
-        {QStringLiteral("skipped"), report.skipped},
-        {QStringLiteral("verified"), report.verified},
-        {QStringLiteral("failed"), failed},
-        {QStringLiteral("cancelled"), report.cancelled},
+        {QStringLiteral("command"), command},        {QStringLiteral("rows"), report.rows},
+        {QStringLiteral("files"), report.files},     {QStringLiteral("bytes"), report.bytes},
+        {QStringLiteral("skipped"), report.skipped}, {QStringLiteral("verified"), report.verified},
+        {QStringLiteral("failed"), failed},          {QStringLiteral("cancelled"), report.cancelled},
         {QStringLiteral("seconds"), seconds},
     };
     if (!error.isEmpty())

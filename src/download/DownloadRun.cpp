@@ -47,8 +47,8 @@ qint64 writeValue(const Field& value, const QString& path, const QByteArray* ser
         watcher.moved(report);
     }
     if (serverHash && hash.result().toHex() != serverHash->toLower())
-        throw FileError(QStringLiteral("\"%1\": its SHA-256 differs from the server's; the file was not kept")
-                            .arg(path));
+        throw FileError(
+            QStringLiteral("\"%1\": its SHA-256 differs from the server's; the file was not kept").arg(path));
     file.commit();
     return offset;
 }

@@ -2,8 +2,7 @@
 
 ExportNames::ExportNames(QString prefix, QString extension, int pad)
     : m_prefix(std::move(prefix)), m_extension(std::move(extension)), m_pad(pad)
-{
-}
+{}
 
 QString ExportNames::number(qint64 n) const
 {

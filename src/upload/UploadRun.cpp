@@ -23,8 +23,7 @@ class SendProgress : public Progress {
 public:
     SendProgress(qint64 length, TransferReport& report, TransferWatcher& watcher)
         : m_plan(PlanChunks(length)), m_start(report.bytes), m_report(report), m_watcher(watcher)
-    {
-    }
+    {}
     void setValue(qint64 chunks) override
     {
         m_report.bytes = m_start + m_plan.remainder + chunks * ChunkSize;
@@ -65,10 +64,9 @@ QString autoIncrementColumn(Connection& connection, const QString& table)
 
 QByteArray storedHash(Connection& connection, const UploadOptions& options, const QString& key)
 {
-    RecordSet row = connection.execute(QStringLiteral("SELECT SHA2(") + quoteName(options.field) +
-                                       QStringLiteral(", 256) FROM ") + quoteName(options.table) +
-                                       QStringLiteral(" WHERE ") + quoteName(key) +
-                                       QStringLiteral(" = LAST_INSERT_ID()"));
+    RecordSet row = connection.execute(
+        QStringLiteral("SELECT SHA2(") + quoteName(options.field) + QStringLiteral(", 256) FROM ") +
+        quoteName(options.table) + QStringLiteral(" WHERE ") + quoteName(key) + QStringLiteral(" = LAST_INSERT_ID()"));
     const QByteArray hash = row.eof() || row.field(0).isNull() ? QByteArray() : row.field(0).value().toLower();
     row.close();
     return hash;
@@ -103,8 +101,8 @@ QString UploadRefusal(const QString& path)
     return QString();
 }
 
-void RunUpload(Connection& connection, const UploadOptions& options, const QStringList& paths,
-               TransferReport& report, TransferWatcher& watcher)
+void RunUpload(Connection& connection, const UploadOptions& options, const QStringList& paths, TransferReport& report,
+               TransferWatcher& watcher)
 {
     const QString key = options.verify ? autoIncrementColumn(connection, options.table) : QString();
     for (const QString& path : paths) {
@@ -126,7 +124,8 @@ void RunUpload(Connection& connection, const UploadOptions& options, const QStri
         const qint64 before = report.bytes;
         try {
             SendProgress progress(QFileInfo(path).size(), report, watcher);
-            if (StoreFileAsBlob(connection, options.table, options.field, path, progress) == StoreResult::SkippedEmpty) {
+            if (StoreFileAsBlob(connection, options.table, options.field, path, progress) ==
+                StoreResult::SkippedEmpty) {
                 ++report.skipped;
                 continue;
             }

@@ -29,5 +29,5 @@ QString UploadRefusal(const QString& path);
 // pieces at Cancel::requested(), dropping the session so that the row in hand is not stored.
 // With verify, the table needs an AUTO_INCREMENT column to find each new row: without one it
 // throws DbError before storing anything.
-void RunUpload(Connection& connection, const UploadOptions& options, const QStringList& paths,
-               TransferReport& report, TransferWatcher& watcher);
+void RunUpload(Connection& connection, const UploadOptions& options, const QStringList& paths, TransferReport& report,
+               TransferWatcher& watcher);

@@ -71,8 +71,8 @@ protected:
         process.write(input);
         process.closeWriteChannel();
         process.waitForFinished(120000);
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                process.readAllStandardOutput(), process.readAllStandardError()};
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
+                process.readAllStandardError()};
     }
 
     // Statements the prepared-statement path does not take (triggers) go through a plain query.
@@ -106,7 +106,8 @@ protected:
         while (it.hasNext()) {
             const QString path = it.next();
             QFile file(path);
-            files.insert(QDir(folder).relativeFilePath(path), file.open(QIODevice::ReadOnly) ? file.readAll() : "<dir>");
+            files.insert(QDir(folder).relativeFilePath(path),
+                         file.open(QIODevice::ReadOnly) ? file.readAll() : "<dir>");
         }
         return files;
     }
@@ -168,9 +169,18 @@ TEST_F(CliTest, DownloadUploadDownloadIsByteIdentical)
 TEST_F(CliTest, NamesFromAColumnStayInsideTheFolderAndNeverOverwrite)
 {
     sql("CREATE TABLE named (id INT AUTO_INCREMENT PRIMARY KEY, name VARBINARY(100), data LONGBLOB)");
-    const QList<std::pair<QByteArray, QByteArray>> rows{
-        {"../x", "1"}, {"a/b", "2"}, {"", "3"}, {QByteArray(), "4"}, {"dup", "5"},   {"dup", "6"},
-        {"dup~2", "7"}, {"été", "8"}, {".", "9"}, {"..", "10"},      {QByteArray("n\0ul", 4), "11"}, {"/", "12"}};
+    const QList<std::pair<QByteArray, QByteArray>> rows{{"../x", "1"},
+                                                        {"a/b", "2"},
+                                                        {"", "3"},
+                                                        {QByteArray(), "4"},
+                                                        {"dup", "5"},
+                                                        {"dup", "6"},
+                                                        {"dup~2", "7"},
+                                                        {"été", "8"},
+                                                        {".", "9"},
+                                                        {"..", "10"},
+                                                        {QByteArray("n\0ul", 4), "11"},
+                                                        {"/", "12"}};
     for (const auto& [name, data] : rows)
         sql(QStringLiteral("INSERT INTO named (name, data) VALUES (%1, X'%2')")
                 .arg(name.isNull() ? QStringLiteral("NULL") : "X'" + QString::fromLatin1(name.toHex()) + "'",
@@ -179,13 +189,13 @@ TEST_F(CliTest, NamesFromAColumnStayInsideTheFolderAndNeverOverwrite)
     const QString folder = parent.path() + "/out";
     QDir().mkpath(folder);
 
-    const Outcome result = run({"download", "named", "data", folder, "--name-from", "name", "--ext", "e", "--pad", "2"});
+    const Outcome result =
+        run({"download", "named", "data", folder, "--name-from", "name", "--ext", "e", "--pad", "2"});
     ASSERT_EQ(result.exitCode, 0) << result.err.constData();
     const QMap<QString, QByteArray> expected{
-        {"out/_._x.e", "1"}, {"out/a_b.e", "2"},       {"out/03.e", "3"},  {"out/04.e", "4"},
-        {"out/dup.e", "5"},  {"out/dup~2.e", "6"},     {"out/dup~2~2.e", "7"},
-        {"out/été.e", "8"},  {"out/_.e", "9"},         {"out/_..e", "10"}, {"out/n_ul.e", "11"},
-        {"out/_~2.e", "12"},      {"out", "<dir>"}};
+        {"out/_._x.e", "1"},  {"out/a_b.e", "2"},     {"out/03.e", "3"},  {"out/04.e", "4"}, {"out/dup.e", "5"},
+        {"out/dup~2.e", "6"}, {"out/dup~2~2.e", "7"}, {"out/été.e", "8"}, {"out/_.e", "9"},  {"out/_..e", "10"},
+        {"out/n_ul.e", "11"}, {"out/_~2.e", "12"},    {"out", "<dir>"}};
     EXPECT_EQ(filesBelow(parent.path()), expected);
 }
 
@@ -285,8 +295,8 @@ TEST_F(CliTest, ExitStatusAndJson)
     struct Case {
         QStringList arguments;
         int exitCode;
-        QByteArray out; // expected in standard output
-        QByteArray err; // expected in standard error
+        QByteArray out;               // expected in standard output
+        QByteArray err;               // expected in standard error
         QString password = QString(); // MYSQL_PWD; null: the right one
         QByteArray input = {};
     };
@@ -305,7 +315,8 @@ TEST_F(CliTest, ExitStatusAndJson)
         {{"fields", "Pics", "--json"}, 0, "[\"data\",\"id\",\"name\"]", ""},
         {{"download", "Pics", "name", files.path()}, 1, "", "does not appear to be a blob"},
         {{"download", "nosuch", "data", files.path(), "--json"}, 1, "\"error\":", "nosuch"},
-        {{"upload", "Pics", "data", files.filePath("good"), files.filePath("gone"), "--json"}, 1,
+        {{"upload", "Pics", "data", files.filePath("good"), files.filePath("gone"), "--json"},
+         1,
          "\"failed\":[{\"item\":\"" + files.filePath("gone").toUtf8() + "\",\"reason\":\"the file is not there\"}]",
          "gone: the file is not there"},
         {{"upload", "Pics", "data", files.filePath("good"), "--json", "--quiet"}, 0, "\"rows\":1", ""},
