@@ -194,6 +194,9 @@ int RunCommand(const Arguments& arguments)
         connection.open(BuildConnectionString(login.values) + (uploading ? UploadOption : QString()));
     } catch (const DbError& error) {
         PrintError(QStringLiteral("login failed: ") + error.message());
+        if (arguments.has(QStringLiteral("json")))
+            printOut(SummaryJson(arguments.command, TransferReport(), 0,
+                                 QStringLiteral("login failed: ") + error.message()));
         return ExitStatus::UsageOrLogin;
     }
 

@@ -63,7 +63,8 @@ that name already in DIR is replaced.
                               "." (no hidden names; "." and ".." become "_" and
                               "_."); a name already used in this run gets "~2",
                               "~3", ... before the extension. A name never leads
-                              outside DIR and no file of the run is written over.
+                              outside DIR and no file of the run is written over;
+                              a name too long for the file system fails its row.
   --verify                  check each file's SHA-256 against the server's SHA2() of
                               the value; a file that differs is not kept and its row fails
 )";

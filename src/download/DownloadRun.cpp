@@ -12,6 +12,7 @@
 #include "fs/AtomicFile.h"
 
 #include <QCryptographicHash>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -34,7 +35,10 @@ qint64 writeValue(const Field& value, const QString& path, const QByteArray* ser
                   TransferWatcher& watcher)
 {
     AtomicFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    // Made only when verifying: setting up a hash costs more than writing a small file.
+    std::optional<QCryptographicHash> hash;
+    if (serverHash)
+        hash.emplace(QCryptographicHash::Sha256);
     std::vector<char> piece(std::size_t(std::min(PieceSize, std::max<qint64>(value.size(), 1))));
     qint64 offset = 0;
     for (qint64 got; (got = value.read(offset, piece.data(), qint64(piece.size()))) > 0; offset += got) {
@@ -42,11 +46,11 @@ qint64 writeValue(const Field& value, const QString& path, const QByteArray* ser
             throw Cancelled();
         file.write(piece.data(), got);
         if (serverHash)
-            hash.addData(QByteArrayView(piece.data(), got));
+            hash->addData(QByteArrayView(piece.data(), got));
         report.bytes += got;
         watcher.moved(report);
     }
-    if (serverHash && hash.result().toHex() != serverHash->toLower())
+    if (hash && hash->result().toHex() != serverHash->toLower())
         throw FileError(
             QStringLiteral("\"%1\": its SHA-256 differs from the server's; the file was not kept").arg(path));
     file.commit();

@@ -9,7 +9,8 @@
 // Numbered: <prefix><n>.<extension>, n zero-padded to `pad` digits (0: no padding), exactly as
 // the window numbers its files when pad is 0.
 //
-// From a column: <prefix><value>.<extension>, the value read as UTF-8, where
+// From a column: <prefix><value>.<extension>, the value read as UTF-8 (a byte that is not becomes
+// U+FFFD), where
 //   - a NULL or empty value gives the row's number instead (padded as above);
 //   - every "/" and NUL becomes "_", and a leading "." becomes "_", so a name never leaves the
 //     folder and is never hidden ("." and ".." become "_" and "_.");

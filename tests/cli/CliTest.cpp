@@ -307,7 +307,7 @@ TEST_F(CliTest, ExitStatusAndJson)
         {{"frobnicate"}, 2, "", "unknown command"},
         {{"tables", "-psecret"}, 2, "", "never taken from the command line"},
         {{"download", "Pics", "data", "/nonexistent-folder"}, 2, "", "not a folder"},
-        {{"tables"}, 2, "", "login failed", "wrong password"},
+        {{"tables", "--json"}, 2, "\"error\":\"login failed: ", "login failed", "wrong password"},
         {{"tables"}, 0, "apples\nPics\n", ""},
         {{"tables", "-p"}, 0, "apples\nPics\n", "Enter password", "wrong password", values.password.toUtf8() + "\n"},
         {{"tables", "--defaults-file", files.filePath("client.cnf")}, 0, "apples\nPics\n", "", ""},
