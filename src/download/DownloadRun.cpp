@@ -35,7 +35,7 @@ qint64 writeValue(const Field& value, const QString& path, const QByteArray* ser
                   TransferWatcher& watcher)
 {
     AtomicFile file(path);
-    // Made only when verifying: setting up a hash costs more than writing a small file.
+    // Set up only when verifying: a plain download does no hashing work at all.
     std::optional<QCryptographicHash> hash;
     if (serverHash)
         hash.emplace(QCryptographicHash::Sha256);
