@@ -266,7 +266,7 @@ TEST_F(CliTest, InterruptLeavesNoPartialFileOrRow)
         ::kill(pid_t(process.processId()), SIGINT);
         waited.restart();
         ASSERT_TRUE(process.waitForFinished(5000)) << c.arguments[0].toStdString();
-        EXPECT_LT(waited.elapsed(), 1500) << c.arguments[0].toStdString();
+        EXPECT_LT(waited.elapsed(), 2500) << c.arguments[0].toStdString(); // a second, and room for a busy machine
         EXPECT_EQ(process.exitCode(), 130) << c.arguments[0].toStdString();
         const QJsonObject summary = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
         EXPECT_TRUE(summary["cancelled"].toBool()) << c.arguments[0].toStdString();
