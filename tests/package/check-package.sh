@@ -69,6 +69,7 @@ help=$(withoutDisplay --help) || fail "--help failed"
 [[ $help == "Usage: ferrowind "* ]] || fail "--help gave no usage: $help"
 cliHelp=$(env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/usr/bin/ferrowind-cli" --help) || fail "ferrowind-cli --help failed"
 [[ $cliHelp == "Usage: ferrowind-cli "* ]] || fail "ferrowind-cli --help gave no usage: $cliHelp"
+! ldd "$work/root/usr/lib/ferrowind/ferrowind-cli" | grep -E 'libQt6(Gui|Widgets)' || fail "ferrowind-cli links a display library"
 man -l "$work/root/usr/share/man/man1/ferrowind-cli.1.gz" >/dev/null 2>"$work/man-warnings" || fail "ferrowind-cli.1 does not format"
 
 # Started through bin/ferrowind, the program must read its skin, cursor and start-up picture from
