@@ -82,6 +82,28 @@ void report(const Case& c, double ours, double theirs, long peakKiB, const QStri
               .arg(double(peakKiB) / 1024.0, 0, 'f', 1));
 }
 
+// ferrowind-cli's login options; the password goes through MYSQL_PWD.
+QStringList cliLogin()
+{
+    const LoginValues values = login();
+    qputenv("MYSQL_PWD", values.password.toUtf8());
+    return {QStringLiteral("-h"), values.server, QStringLiteral("-P"), values.port,
+            QStringLiteral("-u"), values.user,   QStringLiteral("-D"), values.database};
+}
+
+// The command line against the engine it drives (goal: within 5 %) and the MariaDB tool.
+void reportCli(const Case& c, double cli, double engine, double tool)
+{
+    print(QStringLiteral("%1  %2 x %3 KiB: ferrowind-cli %4 s, against the engine %5 (goal <= 1.05), "
+                         "against the tool %6")
+              .arg(c.name, -8)
+              .arg(c.count)
+              .arg(c.size / KiB)
+              .arg(cli, 0, 'f', 3)
+              .arg(cli / engine, 0, 'f', 2)
+              .arg(cli / tool, 0, 'f', 2));
+}
+
 // Rounds alternate which side goes first, so neither always meets the other's after-effects.
 void alternate(int round, const std::function<void()>& ours, const std::function<void()>& theirs)
 {
@@ -129,7 +151,7 @@ void benchDownload(const QString& self, const QString& work)
     for (const Case& c : cases) {
         fillTable(connection, c);
         const QString folder = work + QStringLiteral("/") + c.name;
-        double ours = 1e9, theirs = 1e9;
+        double ours = 1e9, theirs = 1e9, cli = 1e9;
         long peak = 0;
         for (int round = 0; round < Rounds; ++round) {
             const auto runOurs = [&] {
@@ -151,9 +173,29 @@ void benchDownload(const QString& self, const QString& work)
                     work + QStringLiteral("/client.out"));
                 theirs = std::min(theirs, client.seconds);
             };
-            alternate(round, runOurs, runTheirs);
+            const auto runCli = [&] {
+                QDir(folder).removeRecursively();
+                QDir().mkpath(folder);
+                const ChildRun run =
+                    runChild(QStringLiteral(FERROWIND_CLI),
+                             QStringList{QStringLiteral("download"), c.name, QStringLiteral("v"), folder,
+                                         QStringLiteral("--prefix"), QStringLiteral("f"), QStringLiteral("--ext"),
+                                         QStringLiteral("bin"), QStringLiteral("--quiet")} +
+                                 cliLogin());
+                if (run.exitCode != 0)
+                    print(QStringLiteral("ferrowind-cli download failed for %1").arg(c.name));
+                cli = std::min(cli, run.seconds);
+            };
+            alternate(
+                round,
+                [&] {
+                    runOurs();
+                    runCli();
+                },
+                runTheirs);
         }
         report(c, ours, theirs, peak, QStringLiteral("mariadb client"));
+        reportCli(c, cli, ours, theirs);
         QDir(folder).removeRecursively();
         QFile::remove(work + QStringLiteral("/client.out"));
     }
@@ -224,7 +266,7 @@ void benchUpload(const QString& self, const QString& work, const QString& files)
         connection.execute(
             QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (id INT AUTO_INCREMENT PRIMARY KEY, v LONGBLOB)")
                 .arg(c.name));
-        double ours = 1e9, theirs = 1e9;
+        double ours = 1e9, theirs = 1e9, cli = 1e9;
         long peak = 0;
         for (int round = 0; round < Rounds; ++round) {
             const auto runOurs = [&] {
@@ -245,9 +287,26 @@ void benchUpload(const QString& self, const QString& work, const QString& files)
                     c.count)
                     print(QStringLiteral("the server could not load the files (secure_file_priv?)"));
             };
-            alternate(round, runOurs, runTheirs);
+            const auto runCli = [&] {
+                connection.execute(QStringLiteral("TRUNCATE TABLE %1").arg(c.name));
+                const ChildRun run = runChild(QStringLiteral(FERROWIND_CLI),
+                                              QStringList{QStringLiteral("upload"), c.name, QStringLiteral("v")} +
+                                                  paths + QStringList{QStringLiteral("--quiet")} + cliLogin());
+                if (run.exitCode != 0 ||
+                    scalar(connection, QStringLiteral("SELECT COUNT(*) FROM %1").arg(c.name)) != c.count)
+                    print(QStringLiteral("ferrowind-cli upload failed for %1").arg(c.name));
+                cli = std::min(cli, run.seconds);
+            };
+            alternate(
+                round,
+                [&] {
+                    runOurs();
+                    runCli();
+                },
+                runTheirs);
         }
         report(c, ours, theirs, peak, QStringLiteral("LOAD_FILE"));
+        reportCli(c, cli, ours, theirs);
         connection.execute(QStringLiteral("TRUNCATE TABLE %1").arg(c.name));
         if (c.size == 4 * KiB)
             smallFiles = paths;

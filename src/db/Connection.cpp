@@ -68,10 +68,21 @@ void Connection::open(const QString& connectionString)
     const QByteArray user = keys.value(QStringLiteral("USER")).toUtf8();
     const QByteArray password = keys.value(QStringLiteral("PASSWORD")).toUtf8();
     const QByteArray database = keys.value(QStringLiteral("DATABASE")).toUtf8();
+    const QByteArray optionFile = m_optionFile.toLocal8Bit();
+    const QByteArray optionGroup = m_optionGroup.toUtf8();
+    if (m_readOptions) {
+        if (!optionFile.isEmpty())
+            mysql_options(mysql.get(), MYSQL_READ_DEFAULT_FILE, optionFile.constData());
+        mysql_options(mysql.get(), MYSQL_READ_DEFAULT_GROUP, optionGroup.constData());
+    }
+    // With option files, an empty value is left to them: the library takes a null as "not given".
+    const auto given = [&](const QByteArray& value) {
+        return m_readOptions && value.isEmpty() ? nullptr : value.constData();
+    };
     const bool compress = (options & OptionCompress) && !isLocal(server);
     const unsigned long flags = compress ? CLIENT_COMPRESS : 0;
     // "localhost" reaches the local socket, as every MariaDB client takes it.
-    if (!mysql_real_connect(mysql.get(), host.constData(), user.constData(), password.constData(),
+    if (!mysql_real_connect(mysql.get(), given(host), given(user), given(password),
                             database.isEmpty() ? nullptr : database.constData(), port, nullptr, flags))
         throw DbError(QString::fromUtf8(mysql_error(mysql.get())), mysql_errno(mysql.get()));
     m_statements = std::make_shared<StatementCache>(mysql.get());

@@ -28,6 +28,14 @@ public:
     void setConnectionTimeout(int seconds) { m_connectionTimeout = seconds; }
     int mode() const { return m_mode; }
     int cursorLocation() const { return m_cursorLocation; }
+    // Set before open(): the client library reads this option file (the usual ones when file is
+    // empty) and takes the group's values for every login value left empty.
+    void readOptionFile(const QString& file, const QString& group)
+    {
+        m_optionFile = file;
+        m_optionGroup = group;
+        m_readOptions = true;
+    }
 
     // Throws DbError with the server's or the library's message when the session cannot start.
     void open(const QString& connectionString);
@@ -58,4 +66,7 @@ private:
     int m_commandTimeout = 30;
     int m_connectionTimeout = 15;
     bool m_strict = false;
+    bool m_readOptions = false;
+    QString m_optionFile;
+    QString m_optionGroup;
 };

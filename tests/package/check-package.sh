@@ -39,6 +39,9 @@ expected=(
     ./usr/share/metainfo/app.ferrowind.Ferrowind.metainfo.xml
     ./usr/share/icons/hicolor/scalable/apps/ferrowind.svg
     ./usr/share/man/man1/ferrowind.1.gz
+    "./usr/bin/ferrowind-cli -> ../lib/ferrowind/ferrowind-cli"
+    ./usr/lib/ferrowind/ferrowind-cli
+    ./usr/share/man/man1/ferrowind-cli.1.gz
     ./usr/share/doc/ferrowind/copyright
 )
 for size in 16 32 48 64 128 256; do expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/ferrowind.png"); done
@@ -64,6 +67,10 @@ answer=$(withoutDisplay --version) || fail "--version failed"
 [ "$answer" = "Ferrowind $version" ] || fail "--version said \"$answer\""
 help=$(withoutDisplay --help) || fail "--help failed"
 [[ $help == "Usage: ferrowind "* ]] || fail "--help gave no usage: $help"
+cliHelp=$(env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/usr/bin/ferrowind-cli" --help) || fail "ferrowind-cli --help failed"
+[[ $cliHelp == "Usage: ferrowind-cli "* ]] || fail "ferrowind-cli --help gave no usage: $cliHelp"
+! ldd "$work/root/usr/lib/ferrowind/ferrowind-cli" | grep -E 'libQt6(Gui|Widgets)' || fail "ferrowind-cli links a display library"
+man -l "$work/root/usr/share/man/man1/ferrowind-cli.1.gz" >/dev/null 2>"$work/man-warnings" || fail "ferrowind-cli.1 does not format"
 
 # Started through bin/ferrowind, the program must read its skin, cursor and start-up picture from
 # the real program folder. strace shows which files it opens and how much of the skin it reads.

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+struct TransferFailure {
+    QString item; // the file or row it concerns
+    QString reason;
+};
+
+// What a scripted transfer did so far; the engines fill it as they go.
+struct TransferReport {
+    qint64 rows = 0;  // rows read (download) or stored (upload)
+    qint64 files = 0; // files written (download) or read into a row (upload)
+    qint64 bytes = 0;
+    qint64 skipped = 0;  // NULL values, empty files
+    qint64 verified = 0; // files whose SHA-256 matched the server's
+    QList<TransferFailure> failures;
+    bool cancelled = false;
+    QString current; // the file in hand
+};
+
+// Told as a transfer moves on, so that a front end can show it.
+class TransferWatcher {
+public:
+    virtual ~TransferWatcher() = default;
+    virtual void moved(const TransferReport&) {}
+    virtual void failed(const TransferFailure&) {}
+};

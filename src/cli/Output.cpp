@@ -1,0 +1,98 @@
+#include "cli/Output.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 RedrawMilliseconds = 200;
+
+QString megabytes(qint64 bytes)
+{
+    return QString::number(double(bytes) / 1e6, 'f', 1) + QStringLiteral(" MB");
+}
+
+} // namespace
+
+void PrintError(const QString& text)
+{
+    std::fprintf(stderr, "ferrowind-cli: %s\n", text.toLocal8Bit().constData());
+}
+
+ConsoleWatcher::ConsoleWatcher(bool showProgress) : m_showProgress(showProgress && isatty(STDERR_FILENO))
+{
+    m_clock.start();
+}
+
+ConsoleWatcher::~ConsoleWatcher()
+{
+    finish();
+}
+
+void ConsoleWatcher::moved(const TransferReport& report)
+{
+    if (!m_showProgress)
+        return;
+    const qint64 now = m_clock.elapsed();
+    if (now - m_lastDrawn < RedrawMilliseconds)
+        return;
+    m_lastDrawn = now;
+    const double rate = now > 0 ? double(report.bytes) / 1e6 / (double(now) / 1000.0) : 0.0;
+    const QString line = QStringLiteral("%1 rows, %2, %3 MB/s  %4")
+                             .arg(report.rows)
+                             .arg(megabytes(report.bytes))
+                             .arg(rate, 0, 'f', 1)
+                             .arg(report.current);
+    std::fprintf(stderr, "\r\033[K%s", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+    m_lineShown = true;
+}
+
+void ConsoleWatcher::failed(const TransferFailure& failure)
+{
+    finish();
+    PrintError(failure.item + QStringLiteral(": ") + failure.reason);
+}
+
+void ConsoleWatcher::finish()
+{
+    if (m_lineShown) {
+        std::fputs("\r\033[K", stderr);
+        m_lineShown = false;
+        m_lastDrawn = -RedrawMilliseconds;
+    }
+}
+
+QString SummaryLine(const QString& command, const TransferReport& report, double seconds)
+{
+    return QStringLiteral("%1: %2 rows, %3 files, %4, %5 skipped, %6 failed%7 in %8 s%9")
+        .arg(command)
+        .arg(report.rows)
+        .arg(report.files)
+        .arg(megabytes(report.bytes))
+        .arg(report.skipped)
+        .arg(report.failures.size())
+        .arg(report.verified > 0 ? QStringLiteral(", %1 verified").arg(report.verified) : QString())
+        .arg(seconds, 0, 'f', 2)
+        .arg(report.cancelled ? QStringLiteral(" (interrupted)") : QString());
+}
+
+QByteArray SummaryJson(const QString& command, const TransferReport& report, double seconds, const QString& error)
+{
+    QJsonArray failed;
+    for (const TransferFailure& failure : report.failures)
+        failed.append(QJsonObject{{QStringLiteral("item"), failure.item}, {QStringLiteral("reason"), failure.reason}});
+    QJsonObject summary{
+        {QStringLiteral("command"), command},        {QStringLiteral("rows"), report.rows},
+        {QStringLiteral("files"), report.files},     {QStringLiteral("bytes"), report.bytes},
+        {QStringLiteral("skipped"), report.skipped}, {QStringLiteral("verified"), report.verified},
+        {QStringLiteral("failed"), failed},          {QStringLiteral("cancelled"), report.cancelled},
+        {QStringLiteral("seconds"), seconds},
+    };
+    if (!error.isEmpty())
+        summary.insert(QStringLiteral("error"), error);
+    return QJsonDocument(summary).toJson(QJsonDocument::Compact) + '\n';
+}

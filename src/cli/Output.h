@@ -1,0 +1,34 @@
+#pragma once
+
+#include "base/TransferReport.h"
+
+#include <QElapsedTimer>
+
+// Shows a transfer as it goes: each failure on standard error at once; rows, bytes, rate and the
+// file in hand on one line of standard error when it is a terminal and not quieted.
+class ConsoleWatcher : public TransferWatcher {
+public:
+    explicit ConsoleWatcher(bool showProgress);
+    ~ConsoleWatcher() override;
+    void moved(const TransferReport& report) override;
+    void failed(const TransferFailure& failure) override;
+    double seconds() const { return double(m_clock.elapsed()) / 1000.0; }
+    // Ends the progress line, so that what follows starts on a line of its own.
+    void finish();
+
+private:
+    bool m_showProgress;
+    bool m_lineShown = false;
+    QElapsedTimer m_clock;
+    qint64 m_lastDrawn = -1000;
+};
+
+// "download: 12 rows, 11 files, 3.4 MB, 1 skipped, 0 failed in 0.5 s" (and "interrupted").
+QString SummaryLine(const QString& command, const TransferReport& report, double seconds);
+
+// One JSON object: command, rows, files, bytes, skipped, verified, failed (item and reason each),
+// cancelled, seconds, and error when the run could not go on.
+QByteArray SummaryJson(const QString& command, const TransferReport& report, double seconds,
+                       const QString& error = QString());
+
+void PrintError(const QString& text);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+class Connection;
+struct TransferReport;
+class TransferWatcher;
+
+struct DownloadOptions {
+    QString table;
+    QString field;
+    QString folder;
+    QString prefix;
+    QString extension;
+    int pad = 0;         // digits of the numbers; 0: as the window numbers
+    QString nameFrom;    // a column whose value names each file instead of its number
+    bool verify = false; // compare each file's SHA-256 with the server's
+};
+
+// The download of the command line: the window's numbering, type check and atomic files, plus
+// names from a column, padding, verification and cancellation (Cancel::requested()). Each row's
+// failure to be written or verified is reported and the run goes on; a failure of the server ends
+// it by throwing DbError (the session is dropped). Returns false, writing nothing, when the field
+// is not binary (typeOut then holds its type).
+bool RunDownload(Connection& connection, const DownloadOptions& options, TransferReport& report,
+                 TransferWatcher& watcher, int& typeOut);

@@ -1,0 +1,157 @@
+#include "upload/UploadRun.h"
+
+#include "base/Cancel.h"
+#include "base/FileError.h"
+#include "base/PathChecks.h"
+#include "base/Progress.h"
+#include "base/TransferReport.h"
+#include "db/Connection.h"
+#include "db/DbError.h"
+#include "db/RecordSet.h"
+#include "db/SqlName.h"
+#include "fs/FolderWalk.h"
+#include "upload/BlobImport.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// Counts the bytes sent and turns a cancel request into a stop between pieces.
+class SendProgress : public Progress {
+public:
+    SendProgress(qint64 length, TransferReport& report, TransferWatcher& watcher)
+        : m_plan(PlanChunks(length)), m_start(report.bytes), m_report(report), m_watcher(watcher)
+    {}
+    void setValue(qint64 chunks) override
+    {
+        m_report.bytes = m_start + m_plan.remainder + chunks * ChunkSize;
+        m_watcher.moved(m_report);
+    }
+    void yield() override
+    {
+        if (Cancel::requested())
+            throw Cancelled();
+    }
+
+private:
+    ChunkPlan m_plan;
+    qint64 m_start;
+    TransferReport& m_report;
+    TransferWatcher& m_watcher;
+};
+
+QByteArray fileHash(const QString& path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        throw FileError(QStringLiteral("Could not read \"%1\" again to verify it: %2").arg(path, file.errorString()));
+    return hash.result().toHex();
+}
+
+QString autoIncrementColumn(Connection& connection, const QString& table)
+{
+    RecordSet columns = connection.execute(QStringLiteral("SHOW COLUMNS FROM ") + quoteName(table) +
+                                           QStringLiteral(" WHERE Extra LIKE '%auto_increment%'"));
+    if (columns.eof())
+        throw DbError(QStringLiteral("Cannot verify: the table \"%1\" has no AUTO_INCREMENT column to find "
+                                     "each new row by. Nothing was stored.")
+                          .arg(table));
+    return QString::fromUtf8(columns.field(0).value());
+}
+
+QByteArray storedHash(Connection& connection, const UploadOptions& options, const QString& key)
+{
+    RecordSet row = connection.execute(
+        QStringLiteral("SELECT SHA2(") + quoteName(options.field) + QStringLiteral(", 256) FROM ") +
+        quoteName(options.table) + QStringLiteral(" WHERE ") + quoteName(key) + QStringLiteral(" = LAST_INSERT_ID()"));
+    const QByteArray hash = row.eof() || row.field(0).isNull() ? QByteArray() : row.field(0).value().toLower();
+    row.close();
+    return hash;
+}
+
+} // namespace
+
+QStringList FolderUploadFiles(const QString& folder, const QString& pattern, bool recurse, Progress& progress)
+{
+    QStringList folders{folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')};
+    if (recurse)
+        AddSubFolders(folders, true, progress);
+    QStringList paths;
+    for (const QString& each : std::as_const(folders)) {
+        for (const QString& name : ListFolderFiles(each, pattern)) {
+            if (!name.startsWith(QLatin1Char('~')) && !name.startsWith(QLatin1Char('.')))
+                paths.append(each + name);
+        }
+    }
+    return paths;
+}
+
+QString UploadRefusal(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("the file is not there");
+    if (info.fileName().startsWith(QLatin1Char('.')))
+        return QStringLiteral("a hidden file is not uploaded");
+    if (!FileExistsByDir(path))
+        return QStringLiteral("not a regular file");
+    return QString();
+}
+
+void RunUpload(Connection& connection, const UploadOptions& options, const QStringList& paths, TransferReport& report,
+               TransferWatcher& watcher)
+{
+    const QString key = options.verify ? autoIncrementColumn(connection, options.table) : QString();
+    for (const QString& path : paths) {
+        if (Cancel::requested()) {
+            report.cancelled = true;
+            break;
+        }
+        report.current = path;
+        watcher.moved(report);
+        const auto fail = [&](const QString& reason) {
+            const TransferFailure failure{path, reason};
+            report.failures.append(failure);
+            watcher.failed(failure);
+        };
+        if (const QString refusal = UploadRefusal(path); !refusal.isEmpty()) {
+            fail(refusal);
+            continue;
+        }
+        const qint64 before = report.bytes;
+        try {
+            SendProgress progress(QFileInfo(path).size(), report, watcher);
+            if (StoreFileAsBlob(connection, options.table, options.field, path, progress) ==
+                StoreResult::SkippedEmpty) {
+                ++report.skipped;
+                continue;
+            }
+            ++report.rows;
+            ++report.files;
+            report.bytes = before + QFileInfo(path).size();
+            if (options.verify) {
+                if (storedHash(connection, options, key) == fileHash(path))
+                    ++report.verified;
+                else
+                    fail(QStringLiteral("the stored value's SHA-256 differs from the file's (the row stays)"));
+            }
+        } catch (const Cancelled&) {
+            report.bytes = before;
+            report.cancelled = true;
+            connection.abandon(); // the pieces sent so far never become a row
+            break;
+        } catch (const FileError& error) {
+            report.bytes = before;
+            fail(error.message());
+        } catch (const DbError& error) {
+            report.bytes = before;
+            fail(error.message());
+            if (!connection.isOpen())
+                throw;
+        }
+    }
+    watcher.moved(report);
+}
