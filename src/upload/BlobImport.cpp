@@ -1,23 +1,8 @@
 #include "BlobImport.h"
 
-#include "db/DbError.h"
+#include "ChunkReader.h"
 #include "db/RecordSet.h"
 #include "db/SqlName.h"
-
-#include <QFile>
-#include <array>
-
-namespace {
-
-void readExactly(QFile& file, char* buffer, qint64 count)
-{
-    if (count > 0 && file.read(buffer, count) != count)
-        throw DbError(QStringLiteral("Could not read \"%1\": %2")
-                          .arg(file.fileName(), file.error() == QFile::NoError ? QStringLiteral("the file got shorter")
-                                                                               : file.errorString()));
-}
-
-} // namespace
 
 StoreResult StoreFileAsBlob(Connection& connection, const QString& table, const QString& field, const QString& path,
                             ImportProgress& progress)
@@ -28,19 +13,16 @@ StoreResult StoreFileAsBlob(Connection& connection, const QString& table, const 
     records.open(QStringLiteral("Select ") + quoteName(field) + QStringLiteral(" FROM ") + quoteName(table),
                  connection);
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw DbError(QStringLiteral("Could not open \"%1\": %2").arg(path, file.errorString()));
+    ChunkReader file(path);
     const qint64 length = file.size();
     if (length == 0)
         return StoreResult::SkippedEmpty;
 
     records.addNew();
+    Field& value = records.field(0);
     const qint64 wholeChunks = length / ChunkSize;
     const qint64 remainder = length % ChunkSize;
-    std::array<char, ChunkSize> chunk;
-    readExactly(file, chunk.data(), remainder);
-    records.field(0).appendChunk(chunk.data(), remainder);
+    value.appendChunk(file.next(remainder), remainder);
 
     progress.setMaximum(1);
     if (wholeChunks > 1)
@@ -48,14 +30,12 @@ StoreResult StoreFileAsBlob(Connection& connection, const QString& table, const 
     progress.setMinimum(0);
     progress.setValue(0);
     for (qint64 i = 1; i <= wholeChunks; ++i) {
-        readExactly(file, chunk.data(), ChunkSize);
-        records.field(0).appendChunk(chunk.data(), ChunkSize);
+        value.appendChunk(file.next(ChunkSize), ChunkSize);
         progress.yield();
         progress.setValue(i);
         progress.yield();
     }
     records.update();
-    file.close();
     records.close();
     return StoreResult::Stored;
 }
