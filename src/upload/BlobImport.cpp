@@ -1,8 +1,43 @@
 #include "BlobImport.h"
 
-#include "ChunkReader.h"
+#include "FileReader.h"
 #include "db/RecordSet.h"
 #include "db/SqlName.h"
+
+namespace {
+
+// Appends the file's bytes to the new row's value in chunks of the sizes asked for. The file is
+// read straight into the value's piece buffer, as much as it has room for (up to 1 MiB) at a
+// time, and each chunk is appended where it lies: a chunk costs no copy and no system call.
+class FileIntoValue {
+public:
+    FileIntoValue(FileReader& file, Field& value) : m_file(file), m_value(value) {}
+
+    void appendChunk(qint64 size)
+    {
+        while (size > 0) {
+            if (m_placed == 0) {
+                const std::span<char> room = m_value.appendRoom();
+                m_placed = std::min(qint64(room.size()), m_file.left());
+                m_file.read(room.data(), m_placed);
+                m_next = room.data();
+            }
+            const qint64 take = std::min(size, m_placed);
+            m_value.appendChunk(m_next, take);
+            m_next += take;
+            m_placed -= take;
+            size -= take;
+        }
+    }
+
+private:
+    FileReader& m_file;
+    Field& m_value;
+    const char* m_next = nullptr;
+    qint64 m_placed = 0; // bytes read into the room and not yet appended
+};
+
+} // namespace
 
 StoreResult StoreFileAsBlob(Connection& connection, const QString& table, const QString& field, const QString& path,
                             ImportProgress& progress)
@@ -13,16 +48,16 @@ StoreResult StoreFileAsBlob(Connection& connection, const QString& table, const 
     records.open(QStringLiteral("Select ") + quoteName(field) + QStringLiteral(" FROM ") + quoteName(table),
                  connection);
 
-    ChunkReader file(path);
+    FileReader file(path);
     const qint64 length = file.size();
     if (length == 0)
         return StoreResult::SkippedEmpty;
 
     records.addNew();
-    Field& value = records.field(0);
+    FileIntoValue chunks(file, records.field(0));
     const qint64 wholeChunks = length / ChunkSize;
     const qint64 remainder = length % ChunkSize;
-    value.appendChunk(file.next(remainder), remainder);
+    chunks.appendChunk(remainder);
 
     progress.setMaximum(1);
     if (wholeChunks > 1)
@@ -30,7 +65,7 @@ StoreResult StoreFileAsBlob(Connection& connection, const QString& table, const 
     progress.setMinimum(0);
     progress.setValue(0);
     for (qint64 i = 1; i <= wholeChunks; ++i) {
-        value.appendChunk(file.next(ChunkSize), ChunkSize);
+        chunks.appendChunk(ChunkSize);
         progress.yield();
         progress.setValue(i);
         progress.yield();
