@@ -3,6 +3,12 @@
 // own that logs in by itself, from the same starting state; rounds rotate which side goes first;
 // the median and the spread of the rounds are reported with CPU time and peak memory, all taken
 // the same way by `measure`. Run through scripts/bench, which starts a server.
+//
+// The downloads write into a RAM file system by default (--out chooses another folder): on
+// this machine's disk (ext4 without a journal, online discard) deleting a file waits for the
+// disk, and for a minute after many deletions creating a file costs up to ten times as much,
+// so a run would pay for whatever ran before it, and a benchmark that writes a million files
+// would spend most of its time deleting them.
 
 #include "Measured.h"
 #include "connection/ConnectionString.h"
@@ -12,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -73,7 +80,7 @@ QString countText(qint64 count)
 
 class Bench {
 public:
-    Bench(QString work, int rounds) : m_work(std::move(work)), m_rounds(rounds)
+    Bench(QString work, QString out, int rounds) : m_work(std::move(work)), m_out(std::move(out)), m_rounds(rounds)
     {
         LoginValues values{env("FERROWIND_TEST_HOST"), env("FERROWIND_TEST_USER"), env("FERROWIND_TEST_PASSWORD"),
                            QString(), env("FERROWIND_TEST_PORT")};
@@ -83,14 +90,14 @@ public:
         qputenv("MYSQL_PWD", values.password.toUtf8());
     }
 
-    void download(const QString& table, qint64 count, qint64 size, bool withClient, int rounds, double goal);
+    double download(const QString& table, qint64 count, qint64 size, bool withClient, int rounds, double goal);
     void upload(const QString& table, qint64 count, qint64 size, double goal);
     void uploadIntoFullTable(qint64 count, qint64 size);
     void summary() const;
 
 private:
     QList<Outcome> run(const Workload& w, int rounds);
-    void report(const Workload& w, const QList<Outcome>& outcomes);
+    double report(const Workload& w, const QList<Outcome>& outcomes); // Ferrowind's median time
     qint64 scalar(const QString& sql);
     QStringList clientArguments() const;
     Side downloadSide(const QString& name, const QString& table, qint64 count, qint64 size);
@@ -98,6 +105,7 @@ private:
     QStringList makeFiles(const QString& name, qint64 count, qint64 size);
 
     QString m_work;
+    QString m_out; // where the downloads write
     int m_rounds;
     Connection m_db;
     QStringList m_summary;
@@ -136,59 +144,76 @@ QList<Outcome> Bench::run(const Workload& w, int rounds)
     return outcomes;
 }
 
-void Bench::report(const Workload& w, const QList<Outcome>& outcomes)
+// The middle of a side's rounds, with their spread.
+struct Summary {
+    double wall = 0, fastest = 0, slowest = 0, cpu = 0;
+    long peakKiB = 0;
+};
+
+Summary summarize(const Outcome& o)
 {
-    QList<double> floorWalls, floorCpus;
-    for (const Sample& s : outcomes[1].samples) {
-        floorWalls.append(s.wall);
-        floorCpus.append(s.cpu);
+    QList<double> walls, cpus;
+    Summary s;
+    for (const Sample& sample : o.samples) {
+        walls.append(sample.wall);
+        cpus.append(sample.cpu);
+        s.peakKiB = std::max(s.peakKiB, sample.peakKiB);
     }
-    const double floorWall = median(floorWalls);
-    const double floorCpu = median(floorCpus);
+    s.wall = median(walls);
+    s.cpu = median(cpus);
+    s.fastest = *std::min_element(walls.begin(), walls.end());
+    s.slowest = *std::max_element(walls.begin(), walls.end());
+    return s;
+}
+
+QString mib(long kib)
+{
+    return QStringLiteral("%1 MiB").arg(double(kib) / 1024, 0, 'f', 1);
+}
+
+double Bench::report(const Workload& w, const QList<Outcome>& outcomes)
+{
+    const Summary floor = summarize(outcomes[1]);
     print(QStringLiteral("%1 (%2 rounds)").arg(w.label).arg(outcomes[0].samples.size()));
-    QStringList cells{w.label};
     for (const Outcome& o : outcomes) {
-        QList<double> walls, cpus;
-        long peak = 0;
-        for (const Sample& s : o.samples) {
-            walls.append(s.wall);
-            cpus.append(s.cpu);
-            peak = std::max(peak, s.peakKiB);
-        }
-        const double wall = median(walls);
-        const double cpu = median(cpus);
-        print(QStringLiteral("  %1 median %2 s (%3 - %4), per row %5 ms, CPU %6 s (%7 x floor), peak RSS %8 MiB, "
-                             "%9 x floor")
+        const Summary s = summarize(o);
+        print(QStringLiteral("  %1 %2 s (%3 - %4)  %5 x floor   CPU %6 s  %7 x floor   %8 ms a row   peak %9")
                   .arg(o.side, -10)
-                  .arg(wall, 0, 'f', 3)
-                  .arg(*std::min_element(walls.begin(), walls.end()), 0, 'f', 3)
-                  .arg(*std::max_element(walls.begin(), walls.end()), 0, 'f', 3)
-                  .arg(wall * 1000 / double(w.count), 0, 'f', 4)
-                  .arg(cpu, 0, 'f', 3)
-                  .arg(cpu / floorCpu, 0, 'f', 2)
-                  .arg(double(peak) / 1024, 0, 'f', 1)
-                  .arg(wall / floorWall, 0, 'f', 2));
-        cells.append(QStringLiteral("%1 s (%2)").arg(wall, 0, 'f', 3).arg(wall / floorWall, 0, 'f', 2));
-        if (&o == &outcomes[0])
-            cells.append(QStringLiteral("%1 MiB").arg(double(peak) / 1024, 0, 'f', 1));
+                  .arg(s.wall, 0, 'f', 3)
+                  .arg(s.fastest, 0, 'f', 3)
+                  .arg(s.slowest, 0, 'f', 3)
+                  .arg(s.wall / floor.wall, 0, 'f', 2)
+                  .arg(s.cpu, 0, 'f', 3)
+                  .arg(s.cpu / floor.cpu, 0, 'f', 2)
+                  .arg(w.count ? s.wall * 1000 / double(w.count) : 0.0, 0, 'f', 4)
+                  .arg(mib(s.peakKiB)));
     }
-    if (w.goal > 0) {
-        QList<double> ours;
-        for (const Sample& s : outcomes[0].samples)
-            ours.append(s.wall);
+    const Summary ours = summarize(outcomes[0]);
+    if (w.goal > 0)
         print(QStringLiteral("  goal: Ferrowind at most %1 x floor: %2")
                   .arg(w.goal, 0, 'f', 2)
-                  .arg(median(ours) <= w.goal * floorWall ? QStringLiteral("met") : QStringLiteral("NOT met")));
+                  .arg(ours.wall <= w.goal * floor.wall ? QStringLiteral("met") : QStringLiteral("NOT met")));
+    QString other = QStringLiteral("- | -");
+    if (outcomes.size() > 2) {
+        const Summary s = summarize(outcomes[2]);
+        other = QStringLiteral("%1 s (%2) | %3").arg(s.wall, 0, 'f', 3).arg(ours.wall / s.wall, 0, 'f', 2).arg(outcomes[2].side);
     }
-    m_summary.append(QStringLiteral("| ") + cells.join(QStringLiteral(" | ")) + QStringLiteral(" |"));
+    m_summary.append(QStringLiteral("| %1 | %2 s (%3 - %4) | %5 s | **%6** | %7 | %8 | %9 |")
+                         .arg(w.label)
+                         .arg(ours.wall, 0, 'f', 3)
+                         .arg(ours.fastest, 0, 'f', 3)
+                         .arg(ours.slowest, 0, 'f', 3)
+                         .arg(floor.wall, 0, 'f', 3)
+                         .arg(ours.wall / floor.wall, 0, 'f', 2)
+                         .arg(ours.cpu / floor.cpu, 0, 'f', 2)
+                         .arg(mib(ours.peakKiB), other));
+    return ours.wall;
 }
 
 // ---- download ----
 
-// Each run writes into a new folder of its own, and the files stay until the benchmark ends:
-// on ext4 without a journal, creating files in the half minute after many were deleted costs
-// up to ten times as much (the inode allocator steps over every recently deleted inode), so a
-// run that followed a deletion would pay for it. Single large files go at once.
+// Each run writes into a new, empty folder of its own, flushed to disk first, and the folder goes
+// once the files are counted.
 Side Bench::downloadSide(const QString& name, const QString& table, qint64 count, qint64 size)
 {
     const auto folder = std::make_shared<QString>();
@@ -208,7 +233,7 @@ Side Bench::downloadSide(const QString& name, const QString& table, qint64 count
                               QStringLiteral("-e"), QStringLiteral("SELECT v FROM %1.%2").arg(Database, table)};
     }
     side.start = [this, folder, runs, name, table, command] {
-        *folder = m_work + QStringLiteral("/out/%1/%2-%3").arg(table, name).arg(++*runs);
+        *folder = m_out + QStringLiteral("/%1/%2-%3").arg(table, name).arg(++*runs);
         QDir().mkpath(*folder);
         ::sync(); // the previous run's files are on disk before this one starts
         QStringList line = command;
@@ -223,8 +248,7 @@ Side Bench::downloadSide(const QString& name, const QString& table, qint64 count
         qint64 total = 0;
         for (const QFileInfo& file : files)
             total += file.size();
-        if (count < 10)
-            QDir(*folder).removeRecursively();
+        QDir(*folder).removeRecursively();
         if (files.size() != count || total != count * size)
             return QStringLiteral("%1 files, %2 bytes written").arg(files.size()).arg(total);
         return QString();
@@ -232,7 +256,7 @@ Side Bench::downloadSide(const QString& name, const QString& table, qint64 count
     return side;
 }
 
-void Bench::download(const QString& table, qint64 count, qint64 size, bool withClient, int rounds, double goal)
+double Bench::download(const QString& table, qint64 count, qint64 size, bool withClient, int rounds, double goal)
 {
     m_db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (id INT AUTO_INCREMENT PRIMARY KEY, v LONGBLOB)")
                      .arg(table));
@@ -243,12 +267,14 @@ void Bench::download(const QString& table, qint64 count, qint64 size, bool withC
                          .arg(size)
                          .arg(count));
     }
-    Workload w{QStringLiteral("download %1 x %2").arg(countText(count), sizeText(size)), count, size, {}, goal};
+    const QString label = count ? QStringLiteral("download %1 x %2").arg(countText(count), sizeText(size))
+                                : QStringLiteral("download of an empty table");
+    Workload w{label, count, size, {}, goal};
     w.sides = {downloadSide(QStringLiteral("ferrowind"), table, count, size),
                downloadSide(QStringLiteral("floor"), table, count, size)};
     if (withClient)
         w.sides.append(downloadSide(QStringLiteral("mariadb"), table, count, size));
-    report(w, run(w, rounds));
+    return report(w, run(w, rounds));
 }
 
 // ---- upload ----
@@ -366,8 +392,9 @@ void Bench::uploadIntoFullTable(qint64 count, qint64 size)
 
 void Bench::summary() const
 {
-    print(QStringLiteral("\n| workload | Ferrowind (x floor) | peak RSS | floor | mariadb client or LOAD_FILE |"));
-    print(QStringLiteral("|---|---|---|---|---|"));
+    print(QStringLiteral("\n| workload | Ferrowind median (spread) | floor | ratio | CPU ratio | Ferrowind peak RSS | "
+                         "other | ratio | other is |"));
+    print(QStringLiteral("|---|---|---|---|---|---|---|---|---|"));
     for (const QString& line : m_summary)
         print(line);
 }
@@ -380,31 +407,49 @@ int main(int argc, char* argv[])
     QStringList args = app.arguments().mid(1);
     int rounds = 5;
     bool million = false;
+    QString outRoot = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QString();
     QString what = QStringLiteral("all");
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--rounds") && i + 1 < args.size())
             rounds = std::max(1, args[++i].toInt());
         else if (args[i] == QLatin1String("--million"))
             million = true;
+        else if (args[i] == QLatin1String("--out") && i + 1 < args.size())
+            outRoot = args[++i];
         else
             what = args[i];
     }
     const QString files = env("FERROWIND_TEST_FILES");
     if (files.isEmpty() || env("FERROWIND_TEST_PORT").isEmpty() ||
         !QStringList{QStringLiteral("all"), QStringLiteral("download"), QStringLiteral("upload")}.contains(what)) {
-        print(QStringLiteral("usage: scripts/bench [download|upload|all] [--rounds N] [--million]"));
+        print(QStringLiteral("usage: scripts/bench [download|upload|all] [--rounds N] [--million] [--out FOLDER]"));
         return 2;
     }
     try {
         const QString work = files + QStringLiteral("/../work");
         QDir().mkpath(work);
-        Bench bench(QDir(work).absolutePath(), rounds);
+        QTemporaryDir out((outRoot.isEmpty() ? work : outRoot) + QStringLiteral("/ferrowind-bench-XXXXXX"));
+        if (!out.isValid())
+            throw std::runtime_error("cannot create a folder in " + outRoot.toStdString());
+        print(QStringLiteral("downloads write into %1").arg(out.path()));
+        Bench bench(QDir(work).absolutePath(), out.path(), rounds);
         if (what != QLatin1String("upload")) {
             bench.download(QStringLiteral("d_1m"), 200, MiB, true, rounds, 1.10);
             bench.download(QStringLiteral("d_4k"), 20000, 4 * KiB, true, rounds, 1.10);
             bench.download(QStringLiteral("d_512m"), 1, 512 * MiB, true, rounds, 1.10);
-            bench.download(QStringLiteral("d_1k_10k"), 10000, KiB, false, rounds, 0);
-            bench.download(QStringLiteral("d_1k_100k"), 100000, KiB, false, std::min(rounds, 3), 0);
+            // A row must cost the same however many rows there are. What a run costs without any
+            // row (start, login, statement) is taken off first.
+            const double start = bench.download(QStringLiteral("d_none"), 0, KiB, false, rounds, 0);
+            const double rows10k = bench.download(QStringLiteral("d_1k_10k"), 10000, KiB, false, rounds, 0);
+            const double rows100k =
+                bench.download(QStringLiteral("d_1k_100k"), 100000, KiB, false, std::min(rounds, 3), 0);
+            const double perRow10k = (rows10k - start) / 10000;
+            const double perRow100k = (rows100k - start) / 100000;
+            print(QStringLiteral("a row of 100,000: %1 ms, of 10,000: %2 ms (the run without rows taken off): %3 % "
+                                 "(goal within 10 %)")
+                      .arg(perRow100k * 1000, 0, 'f', 4)
+                      .arg(perRow10k * 1000, 0, 'f', 4)
+                      .arg((perRow100k / perRow10k - 1) * 100, 0, 'f', 1));
             if (million)
                 bench.download(QStringLiteral("d_1k_1m"), 1000000, KiB, false, 1, 0);
         }
