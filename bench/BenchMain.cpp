@@ -123,13 +123,16 @@ QStringList Bench::clientArguments() const
             env("FERROWIND_TEST_PORT"), QStringLiteral("-u"), env("FERROWIND_TEST_USER")};
 }
 
+// Ferrowind and the floor run every round; the MariaDB tools, slow and there only to compare,
+// the first three. Each round starts with the next side in turn.
 QList<Outcome> Bench::run(const Workload& w, int rounds)
 {
+    constexpr int OtherRounds = 3;
     QList<Outcome> outcomes;
     for (const Side& side : w.sides)
         outcomes.append(Outcome{side.name, {}});
-    const qsizetype n = w.sides.size();
     for (int round = 0; round < rounds; ++round) {
+        const qsizetype n = round < OtherRounds ? w.sides.size() : std::min<qsizetype>(w.sides.size(), 2);
         for (qsizetype k = 0; k < n; ++k) {
             const qsizetype index = (k + round) % n;
             const Side& side = w.sides[index];
@@ -174,10 +177,11 @@ QString mib(long kib)
 double Bench::report(const Workload& w, const QList<Outcome>& outcomes)
 {
     const Summary floor = summarize(outcomes[1]);
-    print(QStringLiteral("%1 (%2 rounds)").arg(w.label).arg(outcomes[0].samples.size()));
+    print(w.label);
     for (const Outcome& o : outcomes) {
         const Summary s = summarize(o);
-        print(QStringLiteral("  %1 %2 s (%3 - %4)  %5 x floor   CPU %6 s  %7 x floor   %8 ms a row   peak %9")
+        print(QStringLiteral("  %1 %2 s (%3 - %4)  %5 x floor   CPU %6 s  %7 x floor   %8 ms a row   peak %9   "
+                             "%10 runs")
                   .arg(o.side, -10)
                   .arg(s.wall, 0, 'f', 3)
                   .arg(s.fastest, 0, 'f', 3)
@@ -186,7 +190,8 @@ double Bench::report(const Workload& w, const QList<Outcome>& outcomes)
                   .arg(s.cpu, 0, 'f', 3)
                   .arg(s.cpu / floor.cpu, 0, 'f', 2)
                   .arg(w.count ? s.wall * 1000 / double(w.count) : 0.0, 0, 'f', 4)
-                  .arg(mib(s.peakKiB)));
+                  .arg(mib(s.peakKiB))
+                  .arg(o.samples.size()));
     }
     const Summary ours = summarize(outcomes[0]);
     if (w.goal > 0)
@@ -393,8 +398,8 @@ void Bench::uploadIntoFullTable(qint64 count, qint64 size)
 void Bench::summary() const
 {
     print(QStringLiteral("\n| workload | Ferrowind median (spread) | floor | ratio | CPU ratio | Ferrowind peak RSS | "
-                         "other | ratio | other is |"));
-    print(QStringLiteral("|---|---|---|---|---|---|---|---|---|"));
+                         "other (Ferrowind / other) | other is |"));
+    print(QStringLiteral("|---|---|---|---|---|---|---|---|"));
     for (const QString& line : m_summary)
         print(line);
 }
@@ -405,7 +410,7 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    int rounds = 5;
+    int rounds = 7;
     bool million = false;
     QString outRoot = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QString();
     QString what = QStringLiteral("all");
@@ -442,7 +447,7 @@ int main(int argc, char* argv[])
             const double start = bench.download(QStringLiteral("d_none"), 0, KiB, false, rounds, 0);
             const double rows10k = bench.download(QStringLiteral("d_1k_10k"), 10000, KiB, false, rounds, 0);
             const double rows100k =
-                bench.download(QStringLiteral("d_1k_100k"), 100000, KiB, false, std::min(rounds, 3), 0);
+                bench.download(QStringLiteral("d_1k_100k"), 100000, KiB, false, std::min(rounds, 5), 0);
             const double perRow10k = (rows10k - start) / 10000;
             const double perRow100k = (rows100k - start) / 100000;
             print(QStringLiteral("a row of 100,000: %1 ms, of 10,000: %2 ms (the run without rows taken off): %3 % "
