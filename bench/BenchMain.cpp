@@ -124,14 +124,19 @@ QStringList Bench::clientArguments() const
 }
 
 // Ferrowind and the floor run every round; the MariaDB tools, slow and there only to compare,
-// the first three. Each round starts with the next side in turn.
+// the first three. Each round starts with the next side in turn. Short runs are the most at the
+// mercy of whatever else the machine does, so when the two main sides took less than ten
+// seconds for all their rounds, they get twice as many rounds again.
 QList<Outcome> Bench::run(const Workload& w, int rounds)
 {
     constexpr int OtherRounds = 3;
+    constexpr double ShortRuns = 10;
     QList<Outcome> outcomes;
     for (const Side& side : w.sides)
         outcomes.append(Outcome{side.name, {}});
-    for (int round = 0; round < rounds; ++round) {
+    double mainSides = 0;
+    int planned = rounds;
+    for (int round = 0; round < planned; ++round) {
         const qsizetype n = round < OtherRounds ? w.sides.size() : std::min<qsizetype>(w.sides.size(), 2);
         for (qsizetype k = 0; k < n; ++k) {
             const qsizetype index = (k + round) % n;
@@ -142,7 +147,11 @@ QList<Outcome> Bench::run(const Workload& w, int rounds)
             if (!problem.isEmpty())
                 print(QStringLiteral("  !! %1, %2: %3").arg(w.label, side.name, problem));
             outcomes[index].samples.append(sample);
+            if (index < 2)
+                mainSides += sample.wall;
         }
+        if (round + 1 == rounds && mainSides < ShortRuns)
+            planned = 3 * rounds;
     }
     return outcomes;
 }
