@@ -6,7 +6,10 @@
 // backquotes, with every backquote inside doubled. Any name the server lists then works.
 inline QString quoteName(const QString& name)
 {
+    const QLatin1Char quote('`');
+    if (!name.contains(quote)) // the usual case, taken once per file of an upload: no search and replace
+        return quote + name + quote;
     QString quoted = name;
-    quoted.replace(QLatin1Char('`'), QLatin1String("``"));
-    return QLatin1Char('`') + quoted + QLatin1Char('`');
+    quoted.replace(quote, QLatin1String("``"));
+    return quote + quoted + quote;
 }
