@@ -1,8 +1,8 @@
 #include "AtomicFile.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
@@ -26,7 +26,9 @@ AtomicFile::~AtomicFile()
 bool AtomicFile::openUnnamed()
 {
 #ifdef O_TMPFILE
-    const QByteArray folder = QFile::encodeName(QFileInfo(m_path).path());
+    // The folder of the final name, cut from the encoded name: a file costs no QFileInfo.
+    const qsizetype slash = m_final.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : m_final.left(slash);
     m_fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     m_unnamed = m_fd >= 0;
 #endif
@@ -69,15 +71,16 @@ void AtomicFile::write(const char* data, qint64 size)
 
 void AtomicFile::commitUnnamed()
 {
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
-    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, m_final.constData(), AT_SYMLINK_FOLLOW) == 0)
+    char self[32];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", m_fd);
+    if (::linkat(AT_FDCWD, self, AT_FDCWD, m_final.constData(), AT_SYMLINK_FOLLOW) == 0)
         return;
     if (errno != EEXIST)
         fail("write");
     // Replacing an older file: give the new one a temporary name, then rename it over.
     for (int attempt = 0; attempt < 100; ++attempt) {
         m_temporary = m_final + ".part" + QByteArray::number(getpid()) + "-" + QByteArray::number(attempt);
-        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, m_temporary.constData(), AT_SYMLINK_FOLLOW) == 0) {
+        if (::linkat(AT_FDCWD, self, AT_FDCWD, m_temporary.constData(), AT_SYMLINK_FOLLOW) == 0) {
             m_unnamed = false;
             return;
         }
