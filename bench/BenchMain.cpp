@@ -398,7 +398,7 @@ void Bench::uploadIntoFullTable(qint64 count, qint64 size)
     const double change = median(full) / median(empty) - 1;
     print(QStringLiteral("%1 (%2 rounds)\n  into 100,000 rows %3 s, into an empty table %4 s: %5 % (goal within 10 %)")
               .arg(w.label)
-              .arg(m_rounds)
+              .arg(outcomes[0].samples.size())
               .arg(median(full), 0, 'f', 3)
               .arg(median(empty), 0, 'f', 3)
               .arg(change * 100, 0, 'f', 1));
