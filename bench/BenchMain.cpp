@@ -1,65 +1,56 @@
-// Times Ferrowind's download and upload next to the MariaDB tools doing the same work, and
-// reports Ferrowind's peak resident memory. Run through scripts/bench, which starts a server.
+// Times Ferrowind's download and upload against the floor (small C programs on the same client
+// library doing exactly the same job) and the MariaDB tools. Every side runs in a process of its
+// own that logs in by itself, from the same starting state; rounds rotate which side goes first;
+// the median and the spread of the rounds are reported with CPU time and peak memory, all taken
+// the same way by `measure`. Run through scripts/bench, which starts a server.
+//
+// The downloads write into a RAM file system by default (--out chooses another folder): on
+// this machine's disk (ext4 without a journal, online discard) deleting a file waits for the
+// disk, and for a minute after many deletions creating a file costs up to ten times as much,
+// so a run would pay for whatever ran before it, and a benchmark that writes a million files
+// would spend most of its time deleting them.
 
-#include "ChildProcess.h"
-#include "base/Progress.h"
-#include "db/Connection.h"
+#include "Measured.h"
 #include "db/ConnectionString.h"
+#include "db/Connection.h"
 #include "db/RecordSet.h"
-#include "download/BlobExport.h"
-#include "upload/BlobImport.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTextStream>
+#include <QTemporaryDir>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <unistd.h>
 
 namespace {
 
 const QString Database = QStringLiteral("ferro_bench");
 constexpr qint64 KiB = 1024;
 constexpr qint64 MiB = 1024 * KiB;
-constexpr int Rounds = 3;
 
-struct Case {
+// One way of doing a workload's job.
+struct Side {
     QString name;
-    int count;
-    qint64 size;
-    double goal;
+    // Brings back the starting state, the same for every side, and gives the command to run.
+    std::function<QStringList()> start;
+    QString stdinPath;
+    std::function<QString()> check; // empty: the whole job was done
 };
 
-LoginValues login()
-{
-    return LoginValues{qEnvironmentVariable("FERROWIND_TEST_HOST", QStringLiteral("127.0.0.1")),
-                       qEnvironmentVariable("FERROWIND_TEST_USER"), qEnvironmentVariable("FERROWIND_TEST_PASSWORD"),
-                       Database, qEnvironmentVariable("FERROWIND_TEST_PORT")};
-}
+struct Workload {
+    QString label;
+    qint64 count;
+    qint64 size;
+    QList<Side> sides; // Ferrowind first, the floor second
+    double goal = 0;   // the largest median ratio to the floor that is acceptable (0: none)
+};
 
-void connect(Connection& connection, const QString& suffix = QString())
-{
-    LoginValues values = login();
-    values.database.clear();
-    connection.open(BuildConnectionString(values) + suffix);
-    connection.execute(QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + Database);
-    connection.execute(QStringLiteral("USE ") + Database);
-}
-
-qint64 scalar(Connection& connection, const QString& sql)
-{
-    RecordSet records = connection.execute(sql);
-    return records.eof() ? 0 : records.field(0).value().toLongLong();
-}
-
-double seconds(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+struct Outcome {
+    QString side;
+    QList<Sample> samples;
+};
 
 void print(const QString& line)
 {
@@ -67,276 +58,359 @@ void print(const QString& line)
     std::fflush(stdout);
 }
 
-void report(const Case& c, double ours, double theirs, long peakKiB, const QString& reference)
+QString tool(const QString& name)
 {
-    const double ratio = ours / theirs;
-    print(QStringLiteral("%1  %2 x %3 KiB: ferrowind %4 s, %5 %6 s, ratio %7 (goal <= %8), peak RSS %9 MiB")
-              .arg(c.name, -8)
-              .arg(c.count)
-              .arg(c.size / KiB)
-              .arg(ours, 0, 'f', 3)
-              .arg(reference)
-              .arg(theirs, 0, 'f', 3)
-              .arg(ratio, 0, 'f', 2)
-              .arg(c.goal, 0, 'f', 2)
-              .arg(double(peakKiB) / 1024.0, 0, 'f', 1));
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
 }
 
-// ferrowind-cli's login options; the password goes through MYSQL_PWD.
-QStringList cliLogin()
+QString env(const char* name)
 {
-    const LoginValues values = login();
-    qputenv("MYSQL_PWD", values.password.toUtf8());
-    return {QStringLiteral("-h"), values.server, QStringLiteral("-P"), values.port,
-            QStringLiteral("-u"), values.user,   QStringLiteral("-D"), values.database};
+    return qEnvironmentVariable(name);
 }
 
-// The command line against the engine it drives (goal: within 5 %) and the MariaDB tool.
-void reportCli(const Case& c, double cli, double engine, double tool)
+QString sizeText(qint64 bytes)
 {
-    print(QStringLiteral("%1  %2 x %3 KiB: ferrowind-cli %4 s, against the engine %5 (goal <= 1.05), "
-                         "against the tool %6")
-              .arg(c.name, -8)
-              .arg(c.count)
-              .arg(c.size / KiB)
-              .arg(cli, 0, 'f', 3)
-              .arg(cli / engine, 0, 'f', 2)
-              .arg(cli / tool, 0, 'f', 2));
+    return bytes >= MiB ? QStringLiteral("%1 MiB").arg(bytes / MiB) : QStringLiteral("%1 KiB").arg(bytes / KiB);
 }
 
-// Rounds alternate which side goes first, so neither always meets the other's after-effects.
-void alternate(int round, const std::function<void()>& ours, const std::function<void()>& theirs)
+QString countText(qint64 count)
 {
-    if (round % 2 == 0) {
-        ours();
-        theirs();
-    } else {
-        theirs();
-        ours();
+    return QLocale(QLocale::English).toString(count);
+}
+
+class Bench {
+public:
+    Bench(QString work, QString out, int rounds) : m_work(std::move(work)), m_out(std::move(out)), m_rounds(rounds)
+    {
+        LoginValues values{env("FERROWIND_TEST_HOST"), env("FERROWIND_TEST_USER"), env("FERROWIND_TEST_PASSWORD"),
+                           QString(), env("FERROWIND_TEST_PORT")};
+        m_db.open(BuildConnectionString(values));
+        m_db.execute(QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + Database);
+        m_db.execute(QStringLiteral("USE ") + Database);
+        qputenv("MYSQL_PWD", values.password.toUtf8());
     }
+
+    double download(const QString& table, qint64 count, qint64 size, bool withClient, int rounds, double goal);
+    void upload(const QString& table, qint64 count, qint64 size, double goal);
+    void uploadIntoFullTable(qint64 count, qint64 size);
+    void summary() const;
+
+private:
+    QList<Outcome> run(const Workload& w, int rounds);
+    double report(const Workload& w, const QList<Outcome>& outcomes); // Ferrowind's median time
+    qint64 scalar(const QString& sql);
+    QStringList clientArguments() const;
+    Side downloadSide(const QString& name, const QString& table, qint64 count, qint64 size);
+    Side uploadSide(const QString& name, const QString& table, qint64 base, qint64 count, qint64 size);
+    QStringList makeFiles(const QString& name, qint64 count, qint64 size);
+
+    QString m_work;
+    QString m_out; // where the downloads write
+    int m_rounds;
+    Connection m_db;
+    QStringList m_summary;
+};
+
+qint64 Bench::scalar(const QString& sql)
+{
+    RecordSet records = m_db.execute(sql);
+    return records.eof() ? 0 : records.field(0).value().toLongLong();
+}
+
+QStringList Bench::clientArguments() const
+{
+    return {QStringLiteral("--no-defaults"), QStringLiteral("-h"), env("FERROWIND_TEST_HOST"), QStringLiteral("-P"),
+            env("FERROWIND_TEST_PORT"), QStringLiteral("-u"), env("FERROWIND_TEST_USER")};
+}
+
+// Ferrowind and the floor run every round; the MariaDB tools, slow and there only to compare,
+// the first three. Each round starts with the next side in turn. Short runs are the most at the
+// mercy of whatever else the machine does, so when the two main sides took less than ten
+// seconds for all their rounds, they get twice as many rounds again.
+QList<Outcome> Bench::run(const Workload& w, int rounds)
+{
+    constexpr int OtherRounds = 3;
+    constexpr double ShortRuns = 10;
+    QList<Outcome> outcomes;
+    for (const Side& side : w.sides)
+        outcomes.append(Outcome{side.name, {}});
+    double mainSides = 0;
+    int planned = rounds;
+    for (int round = 0; round < planned; ++round) {
+        const qsizetype n = round < OtherRounds ? w.sides.size() : std::min<qsizetype>(w.sides.size(), 2);
+        for (qsizetype k = 0; k < n; ++k) {
+            const qsizetype index = (k + round) % n;
+            const Side& side = w.sides[index];
+            const QStringList command = side.start();
+            const Sample sample = measured(command.first(), command.mid(1), side.stdinPath);
+            QString problem = sample.status != 0 ? QStringLiteral("exit status %1").arg(sample.status) : side.check();
+            if (!problem.isEmpty())
+                print(QStringLiteral("  !! %1, %2: %3").arg(w.label, side.name, problem));
+            outcomes[index].samples.append(sample);
+            if (index < 2)
+                mainSides += sample.wall;
+        }
+        if (round + 1 == rounds && mainSides < ShortRuns)
+            planned = 3 * rounds;
+    }
+    return outcomes;
+}
+
+// The middle of a side's rounds, with their spread.
+struct Summary {
+    double wall = 0, fastest = 0, slowest = 0, cpu = 0;
+    long peakKiB = 0;
+};
+
+Summary summarize(const Outcome& o)
+{
+    QList<double> walls, cpus;
+    Summary s;
+    for (const Sample& sample : o.samples) {
+        walls.append(sample.wall);
+        cpus.append(sample.cpu);
+        s.peakKiB = std::max(s.peakKiB, sample.peakKiB);
+    }
+    s.wall = median(walls);
+    s.cpu = median(cpus);
+    s.fastest = *std::min_element(walls.begin(), walls.end());
+    s.slowest = *std::max_element(walls.begin(), walls.end());
+    return s;
+}
+
+QString mib(long kib)
+{
+    return QStringLiteral("%1 MiB").arg(double(kib) / 1024, 0, 'f', 1);
+}
+
+double Bench::report(const Workload& w, const QList<Outcome>& outcomes)
+{
+    const Summary floor = summarize(outcomes[1]);
+    print(w.label);
+    for (const Outcome& o : outcomes) {
+        const Summary s = summarize(o);
+        print(QStringLiteral("  %1 %2 s (%3 - %4)  %5 x floor   CPU %6 s  %7 x floor   %8 ms a row   peak %9   "
+                             "%10 runs")
+                  .arg(o.side, -10)
+                  .arg(s.wall, 0, 'f', 3)
+                  .arg(s.fastest, 0, 'f', 3)
+                  .arg(s.slowest, 0, 'f', 3)
+                  .arg(s.wall / floor.wall, 0, 'f', 2)
+                  .arg(s.cpu, 0, 'f', 3)
+                  .arg(s.cpu / floor.cpu, 0, 'f', 2)
+                  .arg(w.count ? s.wall * 1000 / double(w.count) : 0.0, 0, 'f', 4)
+                  .arg(mib(s.peakKiB))
+                  .arg(o.samples.size()));
+    }
+    const Summary ours = summarize(outcomes[0]);
+    if (w.goal > 0)
+        print(QStringLiteral("  goal: Ferrowind at most %1 x floor: %2")
+                  .arg(w.goal, 0, 'f', 2)
+                  .arg(ours.wall <= w.goal * floor.wall ? QStringLiteral("met") : QStringLiteral("NOT met")));
+    QString other = QStringLiteral("- | -");
+    if (outcomes.size() > 2) {
+        const Summary s = summarize(outcomes[2]);
+        other = QStringLiteral("%1 s (%2) | %3").arg(s.wall, 0, 'f', 3).arg(ours.wall / s.wall, 0, 'f', 2).arg(outcomes[2].side);
+    }
+    m_summary.append(QStringLiteral("| %1 | %2 s (%3 - %4) | %5 s | **%6** | %7 | %8 | %9 |")
+                         .arg(w.label)
+                         .arg(ours.wall, 0, 'f', 3)
+                         .arg(ours.fastest, 0, 'f', 3)
+                         .arg(ours.slowest, 0, 'f', 3)
+                         .arg(floor.wall, 0, 'f', 3)
+                         .arg(ours.wall / floor.wall, 0, 'f', 2)
+                         .arg(ours.cpu / floor.cpu, 0, 'f', 2)
+                         .arg(mib(ours.peakKiB), other));
+    return ours.wall;
 }
 
 // ---- download ----
 
-void fillTable(Connection& connection, const Case& c)
+// Each run writes into a new, empty folder of its own, flushed to disk first, and the folder goes
+// once the files are counted.
+Side Bench::downloadSide(const QString& name, const QString& table, qint64 count, qint64 size)
 {
-    connection.execute(
-        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (id INT AUTO_INCREMENT PRIMARY KEY, v LONGBLOB)").arg(c.name));
-    if (scalar(connection, QStringLiteral("SELECT COUNT(*) FROM %1").arg(c.name)) == c.count)
-        return;
-    connection.execute(QStringLiteral("TRUNCATE TABLE %1").arg(c.name));
-    connection.execute(QStringLiteral("INSERT INTO %1 (v) SELECT REPEAT(CHAR(seq MOD 251), %2) FROM seq_1_to_%3")
-                           .arg(c.name)
-                           .arg(c.size)
-                           .arg(c.count));
-}
-
-int childDownload(const QString& table, const QString& folder)
-{
-    Connection connection;
-    connect(connection);
-    SaveBlobsToFiles(connection, table, QStringLiteral("v"), QStringLiteral("f"), folder, QStringLiteral("bin"));
-    return 0;
-}
-
-void benchDownload(const QString& self, const QString& work)
-{
-    const QList<Case> cases{{QStringLiteral("d_1m"), 200, MiB, 1.10},
-                            {QStringLiteral("d_256m"), 2, 256 * MiB, 1.10},
-                            {QStringLiteral("d_4k"), 20000, 4 * KiB, 1.5}};
-    Connection connection;
-    connect(connection);
-    const LoginValues values = login();
-    qputenv("MYSQL_PWD", values.password.toUtf8());
-    for (const Case& c : cases) {
-        fillTable(connection, c);
-        const QString folder = work + QStringLiteral("/") + c.name;
-        double ours = 1e9, theirs = 1e9, cli = 1e9;
-        long peak = 0;
-        for (int round = 0; round < Rounds; ++round) {
-            const auto runOurs = [&] {
-                QDir(folder).removeRecursively();
-                QDir().mkpath(folder);
-                const ChildRun run = runChild(self, {QStringLiteral("--child-download"), c.name, folder});
-                if (run.exitCode != 0)
-                    print(QStringLiteral("ferrowind download failed for %1").arg(c.name));
-                ours = std::min(ours, run.seconds);
-                peak = std::max(peak, run.peakKiB);
-            };
-            const auto runTheirs = [&] {
-                const ChildRun client = runChild(
-                    QStringLiteral("mariadb"),
-                    {QStringLiteral("--no-defaults"), QStringLiteral("-h"), values.server, QStringLiteral("-P"),
-                     values.port, QStringLiteral("-u"), values.user, QStringLiteral("--quick"), QStringLiteral("--raw"),
-                     QStringLiteral("--max-allowed-packet=1G"), QStringLiteral("--skip-column-names"),
-                     QStringLiteral("-e"), QStringLiteral("SELECT v FROM %1.%2").arg(Database, c.name)},
-                    work + QStringLiteral("/client.out"));
-                theirs = std::min(theirs, client.seconds);
-            };
-            const auto runCli = [&] {
-                QDir(folder).removeRecursively();
-                QDir().mkpath(folder);
-                const ChildRun run =
-                    runChild(QStringLiteral(FERROWIND_CLI),
-                             QStringList{QStringLiteral("download"), c.name, QStringLiteral("v"), folder,
-                                         QStringLiteral("--prefix"), QStringLiteral("f"), QStringLiteral("--ext"),
-                                         QStringLiteral("bin"), QStringLiteral("--quiet")} +
-                                 cliLogin());
-                if (run.exitCode != 0)
-                    print(QStringLiteral("ferrowind-cli download failed for %1").arg(c.name));
-                cli = std::min(cli, run.seconds);
-            };
-            alternate(
-                round,
-                [&] {
-                    runOurs();
-                    runCli();
-                },
-                runTheirs);
-        }
-        report(c, ours, theirs, peak, QStringLiteral("mariadb client"));
-        reportCli(c, cli, ours, theirs);
-        QDir(folder).removeRecursively();
-        QFile::remove(work + QStringLiteral("/client.out"));
+    const auto folder = std::make_shared<QString>();
+    const auto runs = std::make_shared<int>(0);
+    Side side;
+    side.name = name;
+    QStringList command;
+    if (name == QLatin1String("ferrowind")) {
+        command = {tool(QStringLiteral("ferrowind_transfer")), QStringLiteral("download"), Database, table};
+    } else if (name == QLatin1String("floor")) {
+        command = {tool(QStringLiteral("floor_download")), Database, table};
+    } else {
+        command = QStringList{tool(QStringLiteral("split_rows")), QString(), QStringLiteral("mariadb")} +
+                  clientArguments() +
+                  QStringList{QStringLiteral("--quick"), QStringLiteral("--batch"),
+                              QStringLiteral("--skip-column-names"), QStringLiteral("--max-allowed-packet=1G"),
+                              QStringLiteral("-e"), QStringLiteral("SELECT v FROM %1.%2").arg(Database, table)};
     }
+    side.start = [this, folder, runs, name, table, command] {
+        *folder = m_out + QStringLiteral("/%1/%2-%3").arg(table, name).arg(++*runs);
+        QDir().mkpath(*folder);
+        ::sync(); // the previous run's files are on disk before this one starts
+        QStringList line = command;
+        if (line[1].isEmpty())
+            line[1] = *folder; // the splitter's first argument
+        else
+            line.append(*folder);
+        return line;
+    };
+    side.check = [folder, count, size] {
+        const QFileInfoList files = QDir(*folder).entryInfoList(QDir::Files | QDir::Hidden);
+        qint64 total = 0;
+        for (const QFileInfo& file : files)
+            total += file.size();
+        QDir(*folder).removeRecursively();
+        if (files.size() != count || total != count * size)
+            return QStringLiteral("%1 files, %2 bytes written").arg(files.size()).arg(total);
+        return QString();
+    };
+    return side;
+}
+
+double Bench::download(const QString& table, qint64 count, qint64 size, bool withClient, int rounds, double goal)
+{
+    m_db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (id INT AUTO_INCREMENT PRIMARY KEY, v LONGBLOB)")
+                     .arg(table));
+    if (scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)) != count) {
+        m_db.execute(QStringLiteral("TRUNCATE TABLE %1").arg(table));
+        m_db.execute(QStringLiteral("INSERT INTO %1 (v) SELECT REPEAT(CHAR(seq MOD 251), %2) FROM seq_1_to_%3")
+                         .arg(table)
+                         .arg(size)
+                         .arg(count));
+    }
+    const QString label = count ? QStringLiteral("download %1 x %2").arg(countText(count), sizeText(size))
+                                : QStringLiteral("download of an empty table");
+    Workload w{label, count, size, {}, goal};
+    w.sides = {downloadSide(QStringLiteral("ferrowind"), table, count, size),
+               downloadSide(QStringLiteral("floor"), table, count, size)};
+    if (withClient)
+        w.sides.append(downloadSide(QStringLiteral("mariadb"), table, count, size));
+    return report(w, run(w, rounds));
 }
 
 // ---- upload ----
 
-class NoProgress : public Progress {};
-
-QStringList makeFiles(const QString& folder, const Case& c)
+QStringList Bench::makeFiles(const QString& name, qint64 count, qint64 size)
 {
+    const QString folder = env("FERROWIND_TEST_FILES") + QLatin1Char('/') + name;
     QDir().mkpath(folder);
     QStringList paths;
-    QByteArray block(MiB, Qt::Uninitialized);
-    for (int i = 0; i < c.count; ++i) {
+    QByteArray block(std::min(size, MiB), Qt::Uninitialized);
+    for (qint64 i = 0; i < count; ++i) {
         const QString path = folder + QStringLiteral("/%1.bin").arg(i);
         paths.append(path);
-        if (QFileInfo(path).size() == c.size)
+        if (QFileInfo(path).size() == size)
             continue;
         for (qint64 b = 0; b < block.size(); ++b)
             block[b] = char((b * 31 + i) & 0xFF);
         QFile file(path);
         file.open(QIODevice::WriteOnly);
-        for (qint64 left = c.size; left > 0; left -= block.size())
+        for (qint64 left = size; left > 0; left -= block.size())
             file.write(block.constData(), std::min<qint64>(left, block.size()));
     }
     return paths;
 }
 
-int childUpload(const QString& table, const QString& listFile)
+void writeText(const QString& path, const QString& text)
 {
-    QFile list(listFile);
-    list.open(QIODevice::ReadOnly);
-    const QStringList paths = QString::fromUtf8(list.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    Connection connection;
-    connect(connection, UploadOption);
-    NoProgress progress;
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(text.toUtf8());
+}
+
+// The rows above `base` are the ones a run adds; every side starts without them.
+Side Bench::uploadSide(const QString& name, const QString& table, qint64 base, qint64 count, qint64 size)
+{
+    const QString list = m_work + QStringLiteral("/%1.list").arg(table);
+    QStringList command;
+    Side side;
+    side.name = name;
+    if (name.startsWith(QLatin1String("ferrowind"))) {
+        command = {tool(QStringLiteral("ferrowind_transfer")), QStringLiteral("upload"), Database, table, list};
+    } else if (name == QLatin1String("floor")) {
+        command = {tool(QStringLiteral("floor_upload")), Database, table, list};
+    } else { // the server reads the files from its own disk, one statement per file
+        command = QStringList{QStringLiteral("mariadb")} + clientArguments() + QStringList{Database};
+        side.stdinPath = m_work + QStringLiteral("/%1.sql").arg(table);
+    }
+    side.start = [this, table, base, command] {
+        m_db.execute(base == 0 ? QStringLiteral("TRUNCATE TABLE %1").arg(table)
+                               : QStringLiteral("DELETE FROM %1 WHERE id > %2").arg(table).arg(base));
+        ::sync();
+        return command;
+    };
+    side.check = [this, table, base, count, size] {
+        const qint64 rows = scalar(QStringLiteral("SELECT COUNT(v) FROM %1 WHERE id > %2").arg(table).arg(base));
+        const qint64 bytes =
+            scalar(QStringLiteral("SELECT COALESCE(SUM(LENGTH(v)), 0) FROM %1 WHERE id > %2").arg(table).arg(base));
+        if (rows != count || bytes != count * size)
+            return QStringLiteral("%1 rows, %2 bytes stored").arg(rows).arg(bytes);
+        return QString();
+    };
+    return side;
+}
+
+void Bench::upload(const QString& table, qint64 count, qint64 size, double goal)
+{
+    const QStringList paths = makeFiles(table, count, size);
+    QString script;
     for (const QString& path : paths)
-        StoreFileAsBlob(connection, table, QStringLiteral("v"), path, progress);
-    return 0;
+        script += QStringLiteral("INSERT INTO %1 (v) SELECT LOAD_FILE('%2');\n").arg(table, path);
+    writeText(m_work + QStringLiteral("/%1.list").arg(table), paths.join(QLatin1Char('\n')));
+    writeText(m_work + QStringLiteral("/%1.sql").arg(table), script);
+    m_db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (id INT AUTO_INCREMENT PRIMARY KEY, v LONGBLOB)")
+                     .arg(table));
+    Workload w{QStringLiteral("upload %1 x %2").arg(countText(count), sizeText(size)), count, size, {}, goal};
+    w.sides = {uploadSide(QStringLiteral("ferrowind"), table, 0, count, size),
+               uploadSide(QStringLiteral("floor"), table, 0, count, size),
+               uploadSide(QStringLiteral("LOAD_FILE"), table, 0, count, size)};
+    report(w, run(w, m_rounds));
 }
 
-double uploadByFerrowind(const QString& self, const QString& table, const QStringList& paths, const QString& work,
-                         long& peak)
+// The same small files into a table that holds 100,000 rows and into an empty one: the cost of
+// a file must not grow with the table.
+void Bench::uploadIntoFullTable(qint64 count, qint64 size)
 {
-    const QString listFile = work + QStringLiteral("/upload.list");
-    QFile list(listFile);
-    list.open(QIODevice::WriteOnly);
-    list.write(paths.join(QLatin1Char('\n')).toUtf8());
-    list.close();
-    const ChildRun run = runChild(self, {QStringLiteral("--child-upload"), table, listFile});
-    if (run.exitCode != 0)
-        print(QStringLiteral("ferrowind upload failed for %1").arg(table));
-    peak = std::max(peak, run.peakKiB);
-    return run.seconds;
+    const QStringList paths = makeFiles(QStringLiteral("u_4k"), count, size);
+    for (const QString& table : {QStringLiteral("u_full"), QStringLiteral("u_empty")}) {
+        m_db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (id INT AUTO_INCREMENT PRIMARY KEY, v LONGBLOB)")
+                         .arg(table));
+        writeText(m_work + QStringLiteral("/%1.list").arg(table), paths.join(QLatin1Char('\n')));
+    }
+    if (scalar(QStringLiteral("SELECT COUNT(*) FROM u_full")) < 100000) {
+        m_db.execute(QStringLiteral("TRUNCATE TABLE u_full"));
+        m_db.execute(QStringLiteral("INSERT INTO u_full (v) SELECT REPEAT('x', 1024) FROM seq_1_to_100000"));
+    }
+    // Both tables lose the rows of the previous run the same way.
+    m_db.execute(QStringLiteral("INSERT INTO u_empty (id, v) VALUES (100000, NULL)"));
+    Workload w{QStringLiteral("upload %1 x %2, full table").arg(countText(count), sizeText(size)), count, size, {}};
+    w.sides = {uploadSide(QStringLiteral("ferrowind-full"), QStringLiteral("u_full"), 100000, count, size),
+               uploadSide(QStringLiteral("ferrowind-empty"), QStringLiteral("u_empty"), 100000, count, size)};
+    const QList<Outcome> outcomes = run(w, m_rounds);
+    QList<double> full, empty;
+    for (const Sample& s : outcomes[0].samples)
+        full.append(s.wall);
+    for (const Sample& s : outcomes[1].samples)
+        empty.append(s.wall);
+    const double change = median(full) / median(empty) - 1;
+    print(QStringLiteral("%1 (%2 rounds)\n  into 100,000 rows %3 s, into an empty table %4 s: %5 % (goal within 10 %)")
+              .arg(w.label)
+              .arg(outcomes[0].samples.size())
+              .arg(median(full), 0, 'f', 3)
+              .arg(median(empty), 0, 'f', 3)
+              .arg(change * 100, 0, 'f', 1));
 }
 
-void benchUpload(const QString& self, const QString& work, const QString& files)
+void Bench::summary() const
 {
-    const QList<Case> cases{{QStringLiteral("u_1m"), 200, MiB, 1.25},
-                            {QStringLiteral("u_256m"), 2, 256 * MiB, 1.25},
-                            {QStringLiteral("u_4k"), 1000, 4 * KiB, 1.25}};
-    Connection connection;
-    connect(connection);
-    QStringList smallFiles;
-    for (const Case& c : cases) {
-        const QStringList paths = makeFiles(files + QStringLiteral("/") + c.name, c);
-        connection.execute(
-            QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (id INT AUTO_INCREMENT PRIMARY KEY, v LONGBLOB)")
-                .arg(c.name));
-        double ours = 1e9, theirs = 1e9, cli = 1e9;
-        long peak = 0;
-        for (int round = 0; round < Rounds; ++round) {
-            const auto runOurs = [&] {
-                connection.execute(QStringLiteral("TRUNCATE TABLE %1").arg(c.name));
-                ours = std::min(ours, uploadByFerrowind(self, c.name, paths, work, peak));
-                if (scalar(connection, QStringLiteral("SELECT COUNT(*) FROM %1").arg(c.name)) != c.count)
-                    print(QStringLiteral("ferrowind stored the wrong number of rows in %1").arg(c.name));
-            };
-            const auto runTheirs = [&] {
-                connection.execute(QStringLiteral("TRUNCATE TABLE %1").arg(c.name));
-                theirs =
-                    std::min(theirs, seconds([&] {
-                                 for (const QString& path : paths)
-                                     connection.execute(
-                                         QStringLiteral("INSERT INTO %1 (v) SELECT LOAD_FILE('%2')").arg(c.name, path));
-                             }));
-                if (scalar(connection, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE v IS NOT NULL").arg(c.name)) !=
-                    c.count)
-                    print(QStringLiteral("the server could not load the files (secure_file_priv?)"));
-            };
-            const auto runCli = [&] {
-                connection.execute(QStringLiteral("TRUNCATE TABLE %1").arg(c.name));
-                const ChildRun run = runChild(QStringLiteral(FERROWIND_CLI),
-                                              QStringList{QStringLiteral("upload"), c.name, QStringLiteral("v")} +
-                                                  paths + QStringList{QStringLiteral("--quiet")} + cliLogin());
-                if (run.exitCode != 0 ||
-                    scalar(connection, QStringLiteral("SELECT COUNT(*) FROM %1").arg(c.name)) != c.count)
-                    print(QStringLiteral("ferrowind-cli upload failed for %1").arg(c.name));
-                cli = std::min(cli, run.seconds);
-            };
-            alternate(
-                round,
-                [&] {
-                    runOurs();
-                    runCli();
-                },
-                runTheirs);
-        }
-        report(c, ours, theirs, peak, QStringLiteral("LOAD_FILE"));
-        reportCli(c, cli, ours, theirs);
-        connection.execute(QStringLiteral("TRUNCATE TABLE %1").arg(c.name));
-        if (c.size == 4 * KiB)
-            smallFiles = paths;
-    }
-
-    // The same small files into an empty table and into one that already holds 100,000 rows of
-    // 1 KiB, in alternating rounds: the cost of a file must not grow with the table.
-    connection.execute(
-        QStringLiteral("CREATE TABLE IF NOT EXISTS u_empty (id INT AUTO_INCREMENT PRIMARY KEY, v LONGBLOB)"));
-    connection.execute(
-        QStringLiteral("CREATE TABLE IF NOT EXISTS u_full (id INT AUTO_INCREMENT PRIMARY KEY, v LONGBLOB)"));
-    if (scalar(connection, QStringLiteral("SELECT COUNT(*) FROM u_full")) < 100000) {
-        connection.execute(QStringLiteral("TRUNCATE TABLE u_full"));
-        connection.execute(QStringLiteral("INSERT INTO u_full (v) SELECT REPEAT('x', 1024) FROM seq_1_to_100000"));
-    }
-    double empty = 1e9, full = 1e9;
-    long peak = 0;
-    for (int round = 0; round < Rounds; ++round) {
-        connection.execute(QStringLiteral("TRUNCATE TABLE u_empty"));
-        empty = std::min(empty, uploadByFerrowind(self, QStringLiteral("u_empty"), smallFiles, work, peak));
-        full = std::min(full, uploadByFerrowind(self, QStringLiteral("u_full"), smallFiles, work, peak));
-        connection.execute(QStringLiteral("DELETE FROM u_full WHERE id > 100000"));
-    }
-    const double perFileEmpty = empty / smallFiles.size();
-    const double perFileFull = full / smallFiles.size();
-    print(QStringLiteral("u_full    1000 x 4 KiB into 100,000 rows: %1 ms per file, empty table %2 ms per file, "
-                         "change %3 % (goal within 10 %)")
-              .arg(perFileFull * 1000, 0, 'f', 3)
-              .arg(perFileEmpty * 1000, 0, 'f', 3)
-              .arg((perFileFull / perFileEmpty - 1) * 100, 0, 'f', 1));
+    print(QStringLiteral("\n| workload | Ferrowind median (spread) | floor | ratio | CPU ratio | Ferrowind peak RSS | "
+                         "other (Ferrowind / other) | other is |"));
+    print(QStringLiteral("|---|---|---|---|---|---|---|---|"));
+    for (const QString& line : m_summary)
+        print(line);
 }
 
 } // namespace
@@ -344,26 +418,62 @@ void benchUpload(const QString& self, const QString& work, const QString& files)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments().mid(1);
+    int rounds = 7;
+    bool million = false;
+    QString outRoot = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QString();
+    QString what = QStringLiteral("all");
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--rounds") && i + 1 < args.size())
+            rounds = std::max(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--million"))
+            million = true;
+        else if (args[i] == QLatin1String("--out") && i + 1 < args.size())
+            outRoot = args[++i];
+        else
+            what = args[i];
+    }
+    const QString files = env("FERROWIND_TEST_FILES");
+    if (files.isEmpty() || env("FERROWIND_TEST_PORT").isEmpty() ||
+        !QStringList{QStringLiteral("all"), QStringLiteral("download"), QStringLiteral("upload")}.contains(what)) {
+        print(QStringLiteral("usage: scripts/bench [download|upload|all] [--rounds N] [--million] [--out FOLDER]"));
+        return 2;
+    }
     try {
-        if (args.size() == 4 && args[1] == QLatin1String("--child-download"))
-            return childDownload(args[2], args[3]);
-        if (args.size() == 4 && args[1] == QLatin1String("--child-upload"))
-            return childUpload(args[2], args[3]);
-
-        const QString what = args.size() > 1 ? args[1] : QStringLiteral("all");
-        const QString files = qEnvironmentVariable("FERROWIND_TEST_FILES");
-        if (files.isEmpty() || qEnvironmentVariableIsEmpty("FERROWIND_TEST_PORT")) {
-            print(QStringLiteral("usage: scripts/bench [download|upload|all]"));
-            return 2;
-        }
-        const QString work = files + QStringLiteral("/work");
+        const QString work = files + QStringLiteral("/../work");
         QDir().mkpath(work);
-        const QString self = QCoreApplication::applicationFilePath();
-        if (what == QLatin1String("download") || what == QLatin1String("all"))
-            benchDownload(self, work);
-        if (what == QLatin1String("upload") || what == QLatin1String("all"))
-            benchUpload(self, work, files);
+        QTemporaryDir out((outRoot.isEmpty() ? work : outRoot) + QStringLiteral("/ferrowind-bench-XXXXXX"));
+        if (!out.isValid())
+            throw std::runtime_error("cannot create a folder in " + outRoot.toStdString());
+        print(QStringLiteral("downloads write into %1").arg(out.path()));
+        Bench bench(QDir(work).absolutePath(), out.path(), rounds);
+        if (what != QLatin1String("upload")) {
+            bench.download(QStringLiteral("d_1m"), 200, MiB, true, rounds, 1.10);
+            bench.download(QStringLiteral("d_4k"), 20000, 4 * KiB, true, rounds, 1.10);
+            bench.download(QStringLiteral("d_512m"), 1, 512 * MiB, true, rounds, 1.10);
+            // A row must cost the same however many rows there are. What a run costs without any
+            // row (start, login, statement) is taken off first.
+            const double start = bench.download(QStringLiteral("d_none"), 0, KiB, false, rounds, 0);
+            const double rows10k = bench.download(QStringLiteral("d_1k_10k"), 10000, KiB, false, rounds, 0);
+            const double rows100k =
+                bench.download(QStringLiteral("d_1k_100k"), 100000, KiB, false, std::min(rounds, 5), 0);
+            const double perRow10k = (rows10k - start) / 10000;
+            const double perRow100k = (rows100k - start) / 100000;
+            print(QStringLiteral("a row of 100,000: %1 ms, of 10,000: %2 ms (the run without rows taken off): %3 % "
+                                 "(goal within 10 %)")
+                      .arg(perRow100k * 1000, 0, 'f', 4)
+                      .arg(perRow10k * 1000, 0, 'f', 4)
+                      .arg((perRow100k / perRow10k - 1) * 100, 0, 'f', 1));
+            if (million)
+                bench.download(QStringLiteral("d_1k_1m"), 1000000, KiB, false, 1, 0);
+        }
+        if (what != QLatin1String("download")) {
+            bench.upload(QStringLiteral("u_1m"), 200, MiB, 1.10);
+            bench.upload(QStringLiteral("u_4k"), 1000, 4 * KiB, 1.10);
+            bench.upload(QStringLiteral("u_256m"), 1, 256 * MiB, 1.10);
+            bench.uploadIntoFullTable(1000, 4 * KiB);
+        }
+        bench.summary();
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

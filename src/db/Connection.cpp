@@ -119,12 +119,10 @@ void Connection::abandon()
 {
     if (!m_mysql)
         return;
-    // With the socket shut, the library's reads fail at once instead of draining the result.
+    // With the socket shut, the library's reads fail at once instead of draining the result. The
+    // handle stays until the connection is closed, since results and statements still point at it.
     if (const auto socket = mysql_get_socket(m_mysql.get()); socket >= 0)
         ::shutdown(socket, SHUT_RDWR);
-    m_statements.reset();
-    m_mysql.reset();
-    m_strict = false;
 }
 
 MYSQL* Connection::handle() const

@@ -49,8 +49,9 @@ public:
     // short or convert: a strict SQL mode. Runs its statement once per session.
     void refuseTruncation();
 
-    // Drops the session at once without reading what the server is still sending, so that a
-    // failure in the middle of a large result is reported at once. The connection is then closed.
+    // Cuts the session off at once without reading what the server is still sending, so that a
+    // failure in the middle of a large result is reported at once: every later call on the
+    // session fails. Closing it, or destroying it, still frees the handle.
     void abandon();
 
     // The live handle; throws when the connection is not open.

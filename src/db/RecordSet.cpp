@@ -9,6 +9,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -39,9 +40,11 @@ struct RecordSetState {
     StmtPtr insert; // the pending row of addNew()
     QByteArray insertSql;
     // While a row is being added: the session's buffer that gathers appended bytes into pieces,
-    // since the server handles a few large pieces much faster than many small ones.
+    // since the server handles a few large pieces much faster than many small ones. The buffer
+    // holds a whole piece; the first `gathered` bytes of it are the row's.
     std::shared_ptr<StatementCache> adding;
     qsizetype longDataPiece = 0;
+    qsizetype gathered = 0;
 };
 
 namespace {
@@ -241,7 +244,8 @@ void RecordSet::addNew()
     s.insertSql = sql;
     s.adding = s.statements.lock();
     s.longDataPiece = s.adding->longDataPiece();
-    s.adding->pieceBuffer().resize(0);
+    s.adding->pieceBuffer().resize(s.longDataPiece);
+    s.gathered = 0;
 }
 
 void RecordSet::update()
@@ -252,8 +256,8 @@ void RecordSet::update()
     StmtPtr insert = std::move(s.insert); // the row is written once, or dropped on failure
     const auto adding = std::exchange(s.adding, nullptr);
     const QByteArray& rest = adding->pieceBuffer();
-    if (!rest.isEmpty() &&
-        mysql_stmt_send_long_data(insert.get(), 0, rest.constData(), static_cast<unsigned long>(rest.size())))
+    if (s.gathered > 0 &&
+        mysql_stmt_send_long_data(insert.get(), 0, rest.constData(), static_cast<unsigned long>(s.gathered)))
         throw stmtError(insert.get(), s.session());
     if (mysql_stmt_execute(insert.get()))
         throw stmtError(insert.get(), s.session());
@@ -324,26 +328,37 @@ QByteArray Field::value() const
     return bytes;
 }
 
+namespace {
+void requireNewRow(const RecordSetState& s, int index)
+{
+    if (!s.insert || index != 0)
+        throw DbError(QStringLiteral("Chunks can be appended only to field 0 of a new row (call addNew first)."));
+}
+} // namespace
+
 void Field::appendChunk(const char* data, qint64 size)
 {
-    if (!m_state->insert || m_index != 0)
-        throw DbError(QStringLiteral("Chunks can be appended only to field 0 of a new row (call addNew first)."));
-    if (size <= 0)
-        return;
-    QByteArray& pending = m_state->adding->pieceBuffer();
-    const qsizetype piece = m_state->longDataPiece;
-    if (pending.capacity() < piece)
-        pending.reserve(piece);
+    requireNewRow(*m_state, m_index);
+    RecordSetState& s = *m_state;
+    char* const piece = s.adding->pieceBuffer().data();
     while (size > 0) {
-        const qint64 take = std::min<qint64>(size, piece - pending.size());
-        pending.append(data, take);
+        const qint64 take = std::min<qint64>(size, s.longDataPiece - s.gathered);
+        if (data != piece + s.gathered) // bytes placed in appendRoom() are where they belong
+            std::memcpy(piece + s.gathered, data, size_t(take));
         data += take;
         size -= take;
-        if (pending.size() == piece) {
-            if (mysql_stmt_send_long_data(m_state->insert.get(), 0, pending.constData(),
-                                          static_cast<unsigned long>(pending.size())))
-                throw stmtError(m_state->insert.get(), m_state->session());
-            pending.resize(0);
+        s.gathered += take;
+        if (s.gathered == s.longDataPiece) {
+            if (mysql_stmt_send_long_data(s.insert.get(), 0, piece, static_cast<unsigned long>(s.gathered)))
+                throw stmtError(s.insert.get(), s.session());
+            s.gathered = 0;
         }
     }
+}
+
+std::span<char> Field::appendRoom()
+{
+    requireNewRow(*m_state, m_index);
+    const RecordSetState& s = *m_state;
+    return {s.adding->pieceBuffer().data() + s.gathered, size_t(s.longDataPiece - s.gathered)};
 }

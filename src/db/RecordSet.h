@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <span>
 
 class Connection;
 struct RecordSetState;
@@ -22,6 +23,10 @@ public:
     // After RecordSet::addNew(): sends bytes of the new row's value to the server at once.
     void appendChunk(const char* data, qint64 size);
     void appendChunk(const QByteArray& data) { appendChunk(data.constData(), data.size()); }
+    // After RecordSet::addNew(): the free end of the buffer that gathers appended bytes (never
+    // empty). Bytes put at its start and then appended, at most as many as it holds, are not
+    // copied: reading a file straight into it spares a copy of every byte.
+    std::span<char> appendRoom();
 
 private:
     friend class RecordSet;

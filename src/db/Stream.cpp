@@ -18,6 +18,7 @@ void Stream::open()
         throw DbError(QStringLiteral("Operation is not allowed when the object is open."));
     m_open = true;
     m_field = nullptr;
+    m_bytes = {};
 }
 
 void Stream::write(const Field& field)
@@ -25,6 +26,15 @@ void Stream::write(const Field& field)
     if (!m_open)
         throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
     m_field = &field;
+    m_bytes = {};
+}
+
+void Stream::write(QByteArrayView bytes)
+{
+    if (!m_open)
+        throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
+    m_field = nullptr;
+    m_bytes = bytes;
 }
 
 void Stream::saveToFile(const QString& path, int option)
@@ -35,6 +45,7 @@ void Stream::saveToFile(const QString& path, int option)
         throw FileError(QStringLiteral("Write to file failed: \"%1\" exists already.").arg(path));
 
     AtomicFile file(path);
+    file.write(m_bytes.data(), m_bytes.size());
     if (m_field) {
         std::vector<char> piece(size_t(std::min(PieceSize, std::max<qint64>(m_field->size(), 1))));
         qint64 offset = 0;
@@ -55,4 +66,5 @@ void Stream::close()
         throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
     m_open = false;
     m_field = nullptr;
+    m_bytes = {};
 }

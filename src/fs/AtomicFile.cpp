@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -49,10 +50,17 @@ AtomicFile::AtomicFile(QString path) : m_path(std::move(path))
         errno = EINVAL;
         fail("create");
     }
-    m_final = followLinks(QFile::encodeName(m_path));
-    if (m_final.isEmpty())
-        fail("create");
-    checkOlderFile();
+    m_final = QFile::encodeName(m_path);
+    // A new name, the common case, costs one system call here; only a name that is there
+    // already is followed through its links and checked.
+    struct stat there {};
+    if (::lstat(m_final.constData(), &there) == 0) {
+        if (S_ISLNK(there.st_mode))
+            m_final = followLinks(m_final);
+        if (m_final.isEmpty())
+            fail("create");
+        checkOlderFile();
+    }
     if (!openUnnamed())
         openNamed();
 }
@@ -84,7 +92,9 @@ bool AtomicFile::openUnnamed()
 #ifdef O_TMPFILE
     if (!unnamedFilesAllowed)
         return false;
-    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(m_final)).path());
+    // The folder of the final name, cut from the encoded name: a file costs no QFileInfo.
+    const qsizetype slash = m_final.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : m_final.left(slash);
     m_fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     m_unnamed = m_fd >= 0;
 #endif
@@ -126,15 +136,16 @@ void AtomicFile::write(const char* data, qint64 size)
 
 void AtomicFile::commitUnnamed()
 {
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
-    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, m_final.constData(), AT_SYMLINK_FOLLOW) == 0)
+    char self[32];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", m_fd);
+    if (::linkat(AT_FDCWD, self, AT_FDCWD, m_final.constData(), AT_SYMLINK_FOLLOW) == 0)
         return;
     if (errno != EEXIST)
         fail("write");
     // Replacing an older file: give the new one a temporary name, then rename it over.
     for (int attempt = 0; attempt < 100; ++attempt) {
         m_temporary = m_final + ".part" + QByteArray::number(getpid()) + "-" + QByteArray::number(attempt);
-        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, m_temporary.constData(), AT_SYMLINK_FOLLOW) == 0) {
+        if (::linkat(AT_FDCWD, self, AT_FDCWD, m_temporary.constData(), AT_SYMLINK_FOLLOW) == 0) {
             m_unnamed = false;
             return;
         }

@@ -1,25 +1,45 @@
 #include "upload/BlobImport.h"
 
-#include "base/FileError.h"
 #include "base/Progress.h"
 #include "db/Connection.h"
 #include "db/RecordSet.h"
 #include "db/SqlName.h"
+#include "upload/FileReader.h"
 
-#include <QFile>
 #include <algorithm>
-#include <array>
 
 namespace {
 
-void readExactly(QFile& file, char* buffer, qint64 count)
-{
-    if (count > 0 && file.read(buffer, count) != count)
-        throw FileError(QStringLiteral("Could not read \"%1\": %2")
-                            .arg(file.fileName(), file.error() == QFile::NoError
-                                                      ? QStringLiteral("the file got shorter")
-                                                      : file.errorString()));
-}
+// Appends the file's bytes to the new row's value in chunks of the sizes asked for. The file is
+// read straight into the value's piece buffer, as much as it has room for (up to 1 MiB) at a
+// time, and each chunk is appended where it lies: a chunk costs no copy and no system call.
+class FileIntoValue {
+public:
+    FileIntoValue(FileReader& file, Field& value) : m_file(file), m_value(value) {}
+
+    void appendChunk(qint64 size)
+    {
+        while (size > 0) {
+            if (m_placed == 0) {
+                const std::span<char> room = m_value.appendRoom();
+                m_placed = std::min(qint64(room.size()), m_file.left());
+                m_file.read(room.data(), m_placed);
+                m_next = room.data();
+            }
+            const qint64 take = std::min(size, m_placed);
+            m_value.appendChunk(m_next, take);
+            m_next += take;
+            m_placed -= take;
+            size -= take;
+        }
+    }
+
+private:
+    FileReader& m_file;
+    Field& m_value;
+    const char* m_next = nullptr;
+    qint64 m_placed = 0; // bytes read into the room and not yet appended
+};
 
 } // namespace
 
@@ -42,18 +62,15 @@ StoreResult StoreFileAsBlob(Connection& connection, const QString& table, const 
                  connection);
     connection.refuseTruncation();
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("Could not open \"%1\": %2").arg(path, file.errorString()));
+    FileReader file(path);
     const qint64 length = file.size();
     if (length == 0)
         return StoreResult::SkippedEmpty;
 
     records.addNew();
+    FileIntoValue chunks(file, records.field(0));
     const ChunkPlan plan = PlanChunks(length);
-    std::array<char, ChunkSize> chunk;
-    readExactly(file, chunk.data(), plan.remainder);
-    records.field(0).appendChunk(chunk.data(), plan.remainder);
+    chunks.appendChunk(plan.remainder);
 
     progress.setMaximum(1);
     if (plan.barMaximum > 1)
@@ -61,14 +78,12 @@ StoreResult StoreFileAsBlob(Connection& connection, const QString& table, const 
     progress.setMinimum(0);
     progress.setValue(0);
     for (qint64 i = 1; i <= plan.wholeChunks; ++i) {
-        readExactly(file, chunk.data(), ChunkSize);
-        records.field(0).appendChunk(chunk.data(), ChunkSize);
+        chunks.appendChunk(ChunkSize);
         progress.yield();
         progress.setValue(i);
         progress.yield();
     }
     records.update();
-    file.close();
     records.close();
     return StoreResult::Stored;
 }

@@ -294,6 +294,24 @@ TEST_F(DownloadPanelTest, AFailureEarlyInALargeTableIsReportedWithoutReadingTheR
     EXPECT_TRUE(filesOut().isEmpty());
 }
 
+// The server gives up on the statement after sending two rows: the rows it sent are saved, and
+// the failure is reported with the server's message instead of "Done.".
+TEST_F(DownloadPanelTest, AServerFailureHalfwayIsReportedWithTheServersMessage)
+{
+    db->exec(QStringLiteral("CREATE TABLE pics (id INT PRIMARY KEY, photo LONGBLOB)"));
+    db->exec(QStringLiteral("INSERT INTO pics VALUES (1, 'one'), (2, 'two'), (3, 'three'), (4, 'four')"));
+    db->exec(QStringLiteral("CREATE VIEW breaking AS SELECT CASE WHEN id = 3 THEN (SELECT photo FROM pics) "
+                            "ELSE photo END AS photo FROM pics ORDER BY id"));
+    download(QStringLiteral("breaking"), QStringLiteral("photo"), out.path(), QStringLiteral("img"),
+             QStringLiteral("bin"));
+    const QStringList shown = scriptedDialogs().messageTexts();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("Subquery returns more than 1 row"))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("at line 122")));
+    EXPECT_EQ(filesOut(), (QStringList{"img1.bin", "img2.bin"}));
+    EXPECT_EQ(readFile(out.filePath("img2.bin")), QByteArray("two"));
+}
+
 TEST_F(DownloadPanelTest, AnUnreachableServerIsReportedAndThePointerComesBack)
 {
     LoginValues unreachable = db->login();
