@@ -11,8 +11,8 @@
 // would spend most of its time deleting them.
 
 #include "Measured.h"
-#include "db/ConnectionString.h"
 #include "db/Connection.h"
+#include "db/ConnectionString.h"
 #include "db/RecordSet.h"
 
 #include <QCoreApplication>
@@ -37,13 +37,14 @@ struct Side {
     std::function<QStringList()> start;
     QString stdinPath;
     std::function<QString()> check; // empty: the whole job was done
+    bool everyRound = true;         // false: the MariaDB tools, slow and there only to compare
 };
 
 struct Workload {
     QString label;
     qint64 count;
     qint64 size;
-    QList<Side> sides; // Ferrowind first, the floor second
+    QList<Side> sides; // Ferrowind first, the floor second, a MariaDB tool third, ferrowind-cli last
     double goal = 0;   // the largest median ratio to the floor that is acceptable (0: none)
 };
 
@@ -100,6 +101,7 @@ private:
     double report(const Workload& w, const QList<Outcome>& outcomes); // Ferrowind's median time
     qint64 scalar(const QString& sql);
     QStringList clientArguments() const;
+    QStringList cliLogin() const;
     Side downloadSide(const QString& name, const QString& table, qint64 count, qint64 size);
     Side uploadSide(const QString& name, const QString& table, qint64 base, qint64 count, qint64 size);
     QStringList makeFiles(const QString& name, qint64 count, qint64 size);
@@ -117,14 +119,21 @@ qint64 Bench::scalar(const QString& sql)
     return records.eof() ? 0 : records.field(0).value().toLongLong();
 }
 
+// ferrowind-cli logs in as the mariadb client does; the password comes from MYSQL_PWD.
+QStringList Bench::cliLogin() const
+{
+    return {QStringLiteral("-h"), env("FERROWIND_TEST_HOST"), QStringLiteral("-P"), env("FERROWIND_TEST_PORT"),
+            QStringLiteral("-u"), env("FERROWIND_TEST_USER"), QStringLiteral("-D"), Database};
+}
+
 QStringList Bench::clientArguments() const
 {
     return {QStringLiteral("--no-defaults"), QStringLiteral("-h"), env("FERROWIND_TEST_HOST"), QStringLiteral("-P"),
-            env("FERROWIND_TEST_PORT"), QStringLiteral("-u"), env("FERROWIND_TEST_USER")};
+            env("FERROWIND_TEST_PORT"),      QStringLiteral("-u"), env("FERROWIND_TEST_USER")};
 }
 
-// Ferrowind and the floor run every round; the MariaDB tools, slow and there only to compare,
-// the first three. Each round starts with the next side in turn. Short runs are the most at the
+// Ferrowind, the floor and ferrowind-cli run every round; the MariaDB tools, slow and there
+// only to compare, the first three. Each round starts with the next side in turn. Short runs are the most at the
 // mercy of whatever else the machine does, so when the two main sides took less than ten
 // seconds for all their rounds, they get twice as many rounds again.
 QList<Outcome> Bench::run(const Workload& w, int rounds)
@@ -136,11 +145,13 @@ QList<Outcome> Bench::run(const Workload& w, int rounds)
         outcomes.append(Outcome{side.name, {}});
     double mainSides = 0;
     int planned = rounds;
+    const qsizetype n = w.sides.size();
     for (int round = 0; round < planned; ++round) {
-        const qsizetype n = round < OtherRounds ? w.sides.size() : std::min<qsizetype>(w.sides.size(), 2);
         for (qsizetype k = 0; k < n; ++k) {
             const qsizetype index = (k + round) % n;
             const Side& side = w.sides[index];
+            if (!side.everyRound && round >= OtherRounds)
+                continue;
             const QStringList command = side.start();
             const Sample sample = measured(command.first(), command.mid(1), side.stdinPath);
             QString problem = sample.status != 0 ? QStringLiteral("exit status %1").arg(sample.status) : side.check();
@@ -207,12 +218,18 @@ double Bench::report(const Workload& w, const QList<Outcome>& outcomes)
         print(QStringLiteral("  goal: Ferrowind at most %1 x floor: %2")
                   .arg(w.goal, 0, 'f', 2)
                   .arg(ours.wall <= w.goal * floor.wall ? QStringLiteral("met") : QStringLiteral("NOT met")));
+    QString cli = QStringLiteral("-");
+    if (w.sides.constLast().name == QLatin1String("ferrowind-cli"))
+        cli = QString::number(summarize(outcomes.constLast()).wall / ours.wall, 'f', 2);
     QString other = QStringLiteral("- | -");
-    if (outcomes.size() > 2) {
+    if (outcomes.size() > 2 && !w.sides[2].everyRound) {
         const Summary s = summarize(outcomes[2]);
-        other = QStringLiteral("%1 s (%2) | %3").arg(s.wall, 0, 'f', 3).arg(ours.wall / s.wall, 0, 'f', 2).arg(outcomes[2].side);
+        other = QStringLiteral("%1 s (%2) | %3")
+                    .arg(s.wall, 0, 'f', 3)
+                    .arg(ours.wall / s.wall, 0, 'f', 2)
+                    .arg(outcomes[2].side);
     }
-    m_summary.append(QStringLiteral("| %1 | %2 s (%3 - %4) | %5 s | **%6** | %7 | %8 | %9 |")
+    m_summary.append(QStringLiteral("| %1 | %2 s (%3 - %4) | %5 s | **%6** | %7 | %8 | %9 | %10 |")
                          .arg(w.label)
                          .arg(ours.wall, 0, 'f', 3)
                          .arg(ours.fastest, 0, 'f', 3)
@@ -220,7 +237,7 @@ double Bench::report(const Workload& w, const QList<Outcome>& outcomes)
                          .arg(floor.wall, 0, 'f', 3)
                          .arg(ours.wall / floor.wall, 0, 'f', 2)
                          .arg(ours.cpu / floor.cpu, 0, 'f', 2)
-                         .arg(mib(ours.peakKiB), other));
+                         .arg(mib(ours.peakKiB), other, cli));
     return ours.wall;
 }
 
@@ -239,13 +256,20 @@ Side Bench::downloadSide(const QString& name, const QString& table, qint64 count
         command = {tool(QStringLiteral("ferrowind_transfer")), QStringLiteral("download"), Database, table};
     } else if (name == QLatin1String("floor")) {
         command = {tool(QStringLiteral("floor_download")), Database, table};
+    } else if (name == QLatin1String("ferrowind-cli")) {
+        command = QStringList{QStringLiteral(FERROWIND_CLI), QStringLiteral("download"), QStringLiteral("--quiet")} +
+                  cliLogin() + QStringList{table, QStringLiteral("v")};
     } else {
         command = QStringList{tool(QStringLiteral("split_rows")), QString(), QStringLiteral("mariadb")} +
                   clientArguments() +
-                  QStringList{QStringLiteral("--quick"), QStringLiteral("--batch"),
-                              QStringLiteral("--skip-column-names"), QStringLiteral("--max-allowed-packet=1G"),
-                              QStringLiteral("-e"), QStringLiteral("SELECT v FROM %1.%2").arg(Database, table)};
+                  QStringList{QStringLiteral("--quick"),
+                              QStringLiteral("--batch"),
+                              QStringLiteral("--skip-column-names"),
+                              QStringLiteral("--max-allowed-packet=1G"),
+                              QStringLiteral("-e"),
+                              QStringLiteral("SELECT v FROM %1.%2").arg(Database, table)};
     }
+    side.everyRound = name != QLatin1String("mariadb");
     side.start = [this, folder, runs, name, table, command] {
         *folder = m_out + QStringLiteral("/%1/%2-%3").arg(table, name).arg(++*runs);
         QDir().mkpath(*folder);
@@ -272,8 +296,8 @@ Side Bench::downloadSide(const QString& name, const QString& table, qint64 count
 
 double Bench::download(const QString& table, qint64 count, qint64 size, bool withClient, int rounds, double goal)
 {
-    m_db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (id INT AUTO_INCREMENT PRIMARY KEY, v LONGBLOB)")
-                     .arg(table));
+    m_db.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (id INT AUTO_INCREMENT PRIMARY KEY, v LONGBLOB)").arg(table));
     if (scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)) != count) {
         m_db.execute(QStringLiteral("TRUNCATE TABLE %1").arg(table));
         m_db.execute(QStringLiteral("INSERT INTO %1 (v) SELECT REPEAT(CHAR(seq MOD 251), %2) FROM seq_1_to_%3")
@@ -288,6 +312,7 @@ double Bench::download(const QString& table, qint64 count, qint64 size, bool wit
                downloadSide(QStringLiteral("floor"), table, count, size)};
     if (withClient)
         w.sides.append(downloadSide(QStringLiteral("mariadb"), table, count, size));
+    w.sides.append(downloadSide(QStringLiteral("ferrowind-cli"), table, count, size));
     return report(w, run(w, rounds));
 }
 
@@ -332,7 +357,12 @@ Side Bench::uploadSide(const QString& name, const QString& table, qint64 base, q
         command = {tool(QStringLiteral("ferrowind_transfer")), QStringLiteral("upload"), Database, table, list};
     } else if (name == QLatin1String("floor")) {
         command = {tool(QStringLiteral("floor_upload")), Database, table, list};
+    } else if (name == QLatin1String("ferrowind-cli")) { // the folder of the files, in name order
+        command = QStringList{QStringLiteral(FERROWIND_CLI), QStringLiteral("upload"), QStringLiteral("--quiet")} +
+                  cliLogin() +
+                  QStringList{table, QStringLiteral("v"), env("FERROWIND_TEST_FILES") + QLatin1Char('/') + table};
     } else { // the server reads the files from its own disk, one statement per file
+        side.everyRound = false;
         command = QStringList{QStringLiteral("mariadb")} + clientArguments() + QStringList{Database};
         side.stdinPath = m_work + QStringLiteral("/%1.sql").arg(table);
     }
@@ -361,12 +391,13 @@ void Bench::upload(const QString& table, qint64 count, qint64 size, double goal)
         script += QStringLiteral("INSERT INTO %1 (v) SELECT LOAD_FILE('%2');\n").arg(table, path);
     writeText(m_work + QStringLiteral("/%1.list").arg(table), paths.join(QLatin1Char('\n')));
     writeText(m_work + QStringLiteral("/%1.sql").arg(table), script);
-    m_db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (id INT AUTO_INCREMENT PRIMARY KEY, v LONGBLOB)")
-                     .arg(table));
+    m_db.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (id INT AUTO_INCREMENT PRIMARY KEY, v LONGBLOB)").arg(table));
     Workload w{QStringLiteral("upload %1 x %2").arg(countText(count), sizeText(size)), count, size, {}, goal};
     w.sides = {uploadSide(QStringLiteral("ferrowind"), table, 0, count, size),
                uploadSide(QStringLiteral("floor"), table, 0, count, size),
-               uploadSide(QStringLiteral("LOAD_FILE"), table, 0, count, size)};
+               uploadSide(QStringLiteral("LOAD_FILE"), table, 0, count, size),
+               uploadSide(QStringLiteral("ferrowind-cli"), table, 0, count, size)};
     report(w, run(w, m_rounds));
 }
 
@@ -376,8 +407,8 @@ void Bench::uploadIntoFullTable(qint64 count, qint64 size)
 {
     const QStringList paths = makeFiles(QStringLiteral("u_4k"), count, size);
     for (const QString& table : {QStringLiteral("u_full"), QStringLiteral("u_empty")}) {
-        m_db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (id INT AUTO_INCREMENT PRIMARY KEY, v LONGBLOB)")
-                         .arg(table));
+        m_db.execute(
+            QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (id INT AUTO_INCREMENT PRIMARY KEY, v LONGBLOB)").arg(table));
         writeText(m_work + QStringLiteral("/%1.list").arg(table), paths.join(QLatin1Char('\n')));
     }
     if (scalar(QStringLiteral("SELECT COUNT(*) FROM u_full")) < 100000) {
@@ -407,8 +438,8 @@ void Bench::uploadIntoFullTable(qint64 count, qint64 size)
 void Bench::summary() const
 {
     print(QStringLiteral("\n| workload | Ferrowind median (spread) | floor | ratio | CPU ratio | Ferrowind peak RSS | "
-                         "other (Ferrowind / other) | other is |"));
-    print(QStringLiteral("|---|---|---|---|---|---|---|---|"));
+                         "other (Ferrowind / other) | other is | ferrowind-cli / engine |"));
+    print(QStringLiteral("|---|---|---|---|---|---|---|---|---|"));
     for (const QString& line : m_summary)
         print(line);
 }
