@@ -4,12 +4,12 @@
 #include "db/DbError.h"
 #include "db/FieldType.h"
 #include "db/Handles.h"
+#include "db/PendingInsert.h"
 #include "db/SqlName.h"
 #include "db/StatementCache.h"
+#include "db/StatementError.h"
 
-#include <QStringList>
 #include <algorithm>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -37,43 +37,10 @@ struct RecordSetState {
     std::vector<unsigned long> lengths;
     std::vector<my_bool> nulls;
     std::vector<my_bool> errors;
-    StmtPtr insert; // the pending row of addNew()
-    QByteArray insertSql;
-    // While a row is being added: the session's buffer that gathers appended bytes into pieces,
-    // since the server handles a few large pieces much faster than many small ones. The buffer
-    // holds a whole piece; the first `gathered` bytes of it are the row's.
-    std::shared_ptr<StatementCache> adding;
-    qsizetype longDataPiece = 0;
-    qsizetype gathered = 0;
+    std::unique_ptr<PendingInsert> insert; // the row of addNew(), until update()
 };
 
 namespace {
-
-// The statement's error, or the session's where the library put the cause there (a lost or
-// killed connection fails a fetch with an empty statement error).
-DbError stmtError(MYSQL_STMT* stmt, MYSQL* mysql)
-{
-    if (mysql_stmt_errno(stmt) != 0 && *mysql_stmt_error(stmt))
-        return DbError(QString::fromUtf8(mysql_stmt_error(stmt)), mysql_stmt_errno(stmt));
-    if (mysql && mysql_errno(mysql) != 0 && *mysql_error(mysql))
-        return DbError(QString::fromUtf8(mysql_error(mysql)), mysql_errno(mysql));
-    return DbError(QStringLiteral("The server or the client library failed without saying why (error %1).")
-                       .arg(mysql_stmt_errno(stmt)),
-                   mysql_stmt_errno(stmt));
-}
-
-QString warningsOf(MYSQL* mysql)
-{
-    QStringList lines;
-    if (mysql_query(mysql, "SHOW WARNINGS") == 0) {
-        ResultPtr result(mysql_store_result(mysql));
-        while (MYSQL_ROW row = result ? mysql_fetch_row(result.get()) : nullptr)
-            lines.append(QStringLiteral("%1 %2: %3")
-                             .arg(QString::fromUtf8(row[0]), QString::fromUtf8(row[1]), QString::fromUtf8(row[2])));
-    }
-    return QStringLiteral("The server changed the value as it stored it: ") +
-           (lines.isEmpty() ? QStringLiteral("it gave a warning") : lines.join(QLatin1String("; ")));
-}
 
 DbError closedError()
 {
@@ -175,7 +142,7 @@ void RecordSet::execute()
 {
     auto& s = state();
     if (mysql_stmt_execute(s.stmt.get()))
-        throw stmtError(s.stmt.get(), s.session());
+        throw statementError(s.stmt.get(), s.session());
     s.executed = true;
     // Statements such as SHOW describe their columns only once they have run.
     if (!s.meta) {
@@ -203,7 +170,7 @@ void RecordSet::execute()
         s.binds[i].error = &s.errors[i];
     }
     if (mysql_stmt_bind_result(s.stmt.get(), s.binds.data()))
-        throw stmtError(s.stmt.get(), s.session());
+        throw statementError(s.stmt.get(), s.session());
     fetchNext();
 }
 
@@ -212,7 +179,7 @@ void RecordSet::fetchNext()
     auto& s = state();
     const int rc = mysql_stmt_fetch(s.stmt.get());
     if (rc == 1)
-        throw stmtError(s.stmt.get(), s.session());
+        throw statementError(s.stmt.get(), s.session());
     s.atEnd = rc == MYSQL_NO_DATA;
 }
 
@@ -239,13 +206,8 @@ void RecordSet::addNew()
     param.buffer = &nothing;
     param.buffer_length = 0;
     if (mysql_stmt_bind_param(insert.get(), &param))
-        throw stmtError(insert.get(), s.session());
-    s.insert = std::move(insert);
-    s.insertSql = sql;
-    s.adding = s.statements.lock();
-    s.longDataPiece = s.adding->longDataPiece();
-    s.adding->pieceBuffer().resize(s.longDataPiece);
-    s.gathered = 0;
+        throw statementError(insert.get(), s.session());
+    s.insert = std::make_unique<PendingInsert>(s.statements.lock(), s.mysql, sql, std::move(insert));
 }
 
 void RecordSet::update()
@@ -253,19 +215,8 @@ void RecordSet::update()
     auto& s = state();
     if (!s.insert)
         throw DbError(QStringLiteral("There is no new row to write: call addNew first."));
-    StmtPtr insert = std::move(s.insert); // the row is written once, or dropped on failure
-    const auto adding = std::exchange(s.adding, nullptr);
-    const QByteArray& rest = adding->pieceBuffer();
-    if (s.gathered > 0 &&
-        mysql_stmt_send_long_data(insert.get(), 0, rest.constData(), static_cast<unsigned long>(s.gathered)))
-        throw stmtError(insert.get(), s.session());
-    if (mysql_stmt_execute(insert.get()))
-        throw stmtError(insert.get(), s.session());
-    // A server that is not strict stores a value cut short or converted and only warns: a row
-    // that is not stored as sent is a failure, never a success.
-    if (mysql_stmt_warning_count(insert.get()) > 0)
-        throw DbError(warningsOf(s.mysql));
-    adding->recycle(s.insertSql, std::move(insert));
+    const std::unique_ptr<PendingInsert> row = std::move(s.insert); // written once, or dropped on failure
+    row->finish();
 }
 
 QString Field::name() const
@@ -315,7 +266,7 @@ qint64 Field::read(qint64 offset, char* buffer, qint64 max) const
     bind.is_null = &isNull;
     bind.error = &error;
     if (mysql_stmt_fetch_column(m_state->stmt.get(), &bind, unsigned(m_index), static_cast<unsigned long>(offset)))
-        throw stmtError(m_state->stmt.get(), m_state->session());
+        throw statementError(m_state->stmt.get(), m_state->session());
     return std::min(max, total - offset);
 }
 
@@ -329,36 +280,20 @@ QByteArray Field::value() const
 }
 
 namespace {
-void requireNewRow(const RecordSetState& s, int index)
+PendingInsert& newRow(const RecordSetState& s, int index)
 {
     if (!s.insert || index != 0)
         throw DbError(QStringLiteral("Chunks can be appended only to field 0 of a new row (call addNew first)."));
+    return *s.insert;
 }
 } // namespace
 
 void Field::appendChunk(const char* data, qint64 size)
 {
-    requireNewRow(*m_state, m_index);
-    RecordSetState& s = *m_state;
-    char* const piece = s.adding->pieceBuffer().data();
-    while (size > 0) {
-        const qint64 take = std::min<qint64>(size, s.longDataPiece - s.gathered);
-        if (data != piece + s.gathered) // bytes placed in appendRoom() are where they belong
-            std::memcpy(piece + s.gathered, data, size_t(take));
-        data += take;
-        size -= take;
-        s.gathered += take;
-        if (s.gathered == s.longDataPiece) {
-            if (mysql_stmt_send_long_data(s.insert.get(), 0, piece, static_cast<unsigned long>(s.gathered)))
-                throw stmtError(s.insert.get(), s.session());
-            s.gathered = 0;
-        }
-    }
+    newRow(*m_state, m_index).append(data, size);
 }
 
 std::span<char> Field::appendRoom()
 {
-    requireNewRow(*m_state, m_index);
-    const RecordSetState& s = *m_state;
-    return {s.adding->pieceBuffer().data() + s.gathered, size_t(s.longDataPiece - s.gathered)};
+    return newRow(*m_state, m_index).room();
 }
