@@ -18,9 +18,18 @@ namespace {
 bool unnamedFilesAllowed = true;
 
 // The file a name leads to: a symbolic link is followed to its target, which need not exist yet.
+// Only the user's own links are followed: a link that someone else put into a folder both may
+// write would otherwise let them aim the user's download at any file the user may write.
 QByteArray followLinks(QByteArray path)
 {
     for (int hop = 0; hop < 40; ++hop) {
+        struct stat link {};
+        if (::lstat(path.constData(), &link) != 0 || !S_ISLNK(link.st_mode))
+            return path;
+        if (link.st_uid != ::geteuid()) {
+            errno = EPERM;
+            return QByteArray();
+        }
         char target[PATH_MAX];
         const ssize_t length = ::readlink(path.constData(), target, sizeof target);
         if (length < 0)

@@ -11,7 +11,8 @@
 //
 // An older file of that name is treated as the user's: one the user may not write is a failure
 // and stays untouched, the new file takes over its permissions, and a symbolic link at the name
-// is written through to its target and stays a link.
+// is written through to its target and stays a link, when the link is the user's own (a link of
+// another user is refused).
 //
 // There is no fsync: like other download tools we leave flushing to the system, which keeps
 // thousands of small files fast.

@@ -83,6 +83,7 @@ StoreResult StoreFileAsBlob(Connection& connection, const QString& table, const 
         progress.setValue(i);
         progress.yield();
     }
+    file.requireUnchanged(); // a row holds the file as it is, or nothing
     records.update();
     records.close();
     return StoreResult::Stored;

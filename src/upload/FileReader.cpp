@@ -29,6 +29,17 @@ FileReader::FileReader(const QString& path) : m_path(path)
         throw FileError(QStringLiteral("Could not open \"%1\": %2").arg(path, reason));
     }
     m_size = S_ISREG(status.st_mode) ? qint64(status.st_size) : 0;
+    m_changed = status.st_mtim;
+}
+
+void FileReader::requireUnchanged() const
+{
+    struct stat status {};
+    if (::fstat(m_fd, &status) != 0)
+        throw FileError(QStringLiteral("Could not read \"%1\": %2").arg(m_path, qt_error_string(errno)));
+    if (qint64(status.st_size) != m_size || status.st_mtim.tv_sec != m_changed.tv_sec ||
+        status.st_mtim.tv_nsec != m_changed.tv_nsec)
+        throw FileError(QStringLiteral("Could not read \"%1\": the file changed while it was read").arg(m_path));
 }
 
 FileReader::~FileReader()

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <unistd.h>
 #include <sys/stat.h>
 
 namespace {
@@ -53,6 +54,21 @@ TEST_P(AtomicFileTest, AnOlderFileKeepsItsPermissionsAndALinkIsWrittenThrough)
     EXPECT_EQ(readFile(target), QByteArray("through the link again"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
               (QStringList{"link.bin", "older.bin"}));
+}
+
+// Another user's link in a folder both may write must not aim the write at a file of the user's.
+TEST_P(AtomicFileTest, ALinkOfAnotherUserIsNotFollowed)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can make a link that another user owns";
+    const QString target = dir.filePath(QStringLiteral("mine.txt"));
+    const QString link = dir.filePath(QStringLiteral("theirs.bin"));
+    writeFile(target, "keep me");
+    ASSERT_TRUE(QFile::link(target, link));
+    ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), 65534, 65534), 0);
+    EXPECT_THROW(save(link, "overwritten"), FileError);
+    EXPECT_EQ(readFile(target), QByteArray("keep me"));
+    EXPECT_TRUE(S_ISLNK(modeOf(link)));
 }
 
 TEST_P(AtomicFileTest, AFailureHalfwayKeepsTheOlderFileAndLeavesNothingElse)
