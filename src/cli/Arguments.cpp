@@ -2,16 +2,16 @@
 
 namespace {
 
-struct OptionSpec {
+struct OptionRule {
     QString name;
     QChar letter; // 0: no short form
     bool takesValue;
     QStringList commands; // empty: every command
 };
 
-const QList<OptionSpec>& specs()
+const QList<OptionRule>& knownOptions()
 {
-    static const QList<OptionSpec> all{
+    static const QList<OptionRule> all{
         {QStringLiteral("host"), QLatin1Char('h'), true, {}},
         {QStringLiteral("port"), QLatin1Char('P'), true, {}},
         {QStringLiteral("user"), QLatin1Char('u'), true, {}},
@@ -32,19 +32,19 @@ const QList<OptionSpec>& specs()
     return all;
 }
 
-const OptionSpec* findLong(const QString& name)
+const OptionRule* findLong(const QString& name)
 {
-    for (const OptionSpec& spec : specs())
-        if (spec.name == name)
-            return &spec;
+    for (const OptionRule& rule : knownOptions())
+        if (rule.name == name)
+            return &rule;
     return nullptr;
 }
 
-const OptionSpec* findShort(QChar letter)
+const OptionRule* findShort(QChar letter)
 {
-    for (const OptionSpec& spec : specs())
-        if (!spec.letter.isNull() && spec.letter == letter)
-            return &spec;
+    for (const OptionRule& rule : knownOptions())
+        if (!rule.letter.isNull() && rule.letter == letter)
+            return &rule;
     return nullptr;
 }
 
@@ -53,11 +53,11 @@ const OptionSpec* findShort(QChar letter)
 Arguments ParseArguments(const QStringList& arguments)
 {
     Arguments parsed;
-    QList<const OptionSpec*> seen;
+    QList<const OptionRule*> seen;
     bool optionsEnded = false;
     for (qsizetype i = 0; i < arguments.size() && parsed.error.isEmpty(); ++i) {
         const QString& argument = arguments[i];
-        const OptionSpec* spec = nullptr;
+        const OptionRule* rule = nullptr;
         QString value;
         bool hasValue = false;
         if (optionsEnded || argument == QLatin1String("-") || !argument.startsWith(QLatin1Char('-'))) {
@@ -74,8 +74,8 @@ Arguments ParseArguments(const QStringList& arguments)
         if (argument.startsWith(QLatin1String("--"))) {
             const qsizetype equals = argument.indexOf(QLatin1Char('='));
             const QString name = argument.mid(2, equals < 0 ? -1 : equals - 2);
-            spec = findLong(name);
-            if (!spec) {
+            rule = findLong(name);
+            if (!rule) {
                 parsed.error = QStringLiteral("unknown option \"--%1\"").arg(name);
                 break;
             }
@@ -84,8 +84,8 @@ Arguments ParseArguments(const QStringList& arguments)
                 hasValue = true;
             }
         } else {
-            spec = findShort(argument.at(1));
-            if (!spec) {
+            rule = findShort(argument.at(1));
+            if (!rule) {
                 parsed.error = QStringLiteral("unknown option \"-%1\"").arg(argument.at(1));
                 break;
             }
@@ -94,17 +94,17 @@ Arguments ParseArguments(const QStringList& arguments)
                 hasValue = true;
             }
         }
-        if (spec->name == QLatin1String("password") && hasValue) {
+        if (rule->name == QLatin1String("password") && hasValue) {
             parsed.error = QStringLiteral("a password is never taken from the command line: -p asks for it, "
                                           "or set MYSQL_PWD or use --defaults-file");
             break;
         }
-        if (!spec->takesValue) {
+        if (!rule->takesValue) {
             if (hasValue) {
                 parsed.error = QStringLiteral("the option \"%1\" takes no value").arg(argument);
                 break;
             }
-            parsed.flags.insert(spec->name);
+            parsed.flags.insert(rule->name);
         } else {
             if (!hasValue) {
                 if (++i >= arguments.size()) {
@@ -113,15 +113,15 @@ Arguments ParseArguments(const QStringList& arguments)
                 }
                 value = arguments[i];
             }
-            parsed.values.insert(spec->name, value);
+            parsed.values.insert(rule->name, value);
         }
-        seen.append(spec);
+        seen.append(rule);
     }
     if (parsed.error.isEmpty() && !parsed.flags.contains(QStringLiteral("help"))) {
-        for (const OptionSpec* spec : std::as_const(seen)) {
-            if (!spec->commands.isEmpty() && !spec->commands.contains(parsed.command)) {
+        for (const OptionRule* rule : std::as_const(seen)) {
+            if (!rule->commands.isEmpty() && !rule->commands.contains(parsed.command)) {
                 parsed.error =
-                    QStringLiteral("the option \"--%1\" does not belong to \"%2\"").arg(spec->name, parsed.command);
+                    QStringLiteral("the option \"--%1\" does not belong to \"%2\"").arg(rule->name, parsed.command);
                 break;
             }
         }
