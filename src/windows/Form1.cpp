@@ -9,14 +9,12 @@
 #include "db/ConnectionString.h"
 #include "widgets/DesignedWidgets.h"
 #include "widgets/HandCursor.h"
-#include "widgets/HoverPointer.h"
 #include "widgets/Theme.h"
 #include "widgets/Twips.h"
 #include "widgets/WindowHelpers.h"
 #include "windows/MakerSite.h"
 #include "windows/Splash.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>

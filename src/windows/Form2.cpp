@@ -2,8 +2,6 @@
 
 #include "base/AppInfo.h"
 #include "widgets/DesignedWidgets.h"
-#include "widgets/HandCursor.h"
-#include "widgets/HoverPointer.h"
 #include "widgets/NameList.h"
 #include "widgets/Theme.h"
 #include "widgets/Twips.h"
@@ -12,7 +10,6 @@
 #include "windows/UploadList.h"
 #include "windows/UploadPanel.h"
 
-#include <QCloseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 

@@ -25,8 +25,6 @@ public:
 
     NameList* List1() const; // download tables
     NameList* List4() const; // upload tables
-    DownloadPanel* downloadPanel() const { return m_download; }
-    UploadPanel* uploadPanel() const { return m_upload; }
 
     void PushButton5_Click(); // "Switch MySQL Database"
 
