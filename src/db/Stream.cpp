@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace {
-constexpr qint64 PieceSize = 1024 * 1024;
+constexpr qint64 SavePieceSize = 1024 * 1024;
 }
 
 void Stream::open()
@@ -47,7 +47,7 @@ void Stream::saveToFile(const QString& path, int option)
     AtomicFile file(path);
     file.write(m_bytes.data(), m_bytes.size());
     if (m_field) {
-        std::vector<char> piece(size_t(std::min(PieceSize, std::max<qint64>(m_field->size(), 1))));
+        std::vector<char> piece(size_t(std::min(SavePieceSize, std::max<qint64>(m_field->size(), 1))));
         qint64 offset = 0;
         for (;;) {
             const qint64 got = m_field->read(offset, piece.data(), qint64(piece.size()));
