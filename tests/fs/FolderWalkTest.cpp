@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -12,6 +13,8 @@ namespace {
 
 class FolderWalkTest : public ::testing::Test {
 protected:
+    // QTemporaryDir cannot remove a name that does not decode; std::filesystem takes bytes.
+    ~FolderWalkTest() override { std::filesystem::remove_all(QFile::encodeName(tree.path()).toStdString()); }
     void mkdir(const char* relative) { ASSERT_TRUE(QDir().mkpath(tree.filePath(QLatin1String(relative)))); }
     void touch(const char* relative)
     {
