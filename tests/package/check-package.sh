@@ -58,7 +58,8 @@ echo "== validators"
 dpkg-deb --extract "$deb" "$work/root"
 desktop-file-validate "$work"/root/usr/share/applications/*.desktop || fail "desktop-file-validate"
 appstreamcli validate --no-net "$work"/root/usr/share/metainfo/*.xml || fail "appstreamcli validate"
-lintian --fail-on error,warning "$deb" || fail "lintian"
+# lintian leaves a database file in its temporary folder: give it ours, which goes at the end.
+TMPDIR=$work lintian --fail-on error,warning "$deb" || fail "lintian"
 
 echo "== --version and --help through the link, with no display to open"
 program=$work/root/usr/bin/ferrowind
