@@ -357,6 +357,7 @@ TEST(DownloadSettingsTest, TheFolderButtonStoresThePickedFolderAndCancelKeepsThe
     EXPECT_EQ(form.findChild<QLineEdit*>(QStringLiteral("Text1"))->text(), QStringLiteral("/srv/new"));
     EXPECT_EQ(Settings::get(QStringLiteral("Destination")), QStringLiteral("/srv/new"));
     EXPECT_EQ(scriptedDialogs().shown().at(0).title, QStringLiteral("Please select folder:"));
+    EXPECT_EQ(scriptedDialogs().shown().at(0).startFolder, DesktopFolderPath());
 }
 
 } // namespace
