@@ -122,7 +122,10 @@ TEST_F(TableListingTest, ATableThatHasGoneIsReportedAndThePointerComesBack)
     db->exec(QStringLiteral("CREATE TABLE b (y INT)"));
     AddMySQLToList1(&tables, db->login());
     db->exec(QStringLiteral("DROP TABLE b"));
+    QList<int> pointerWhileShown;
+    scriptedDialogs().whileShown([&](const auto&) { pointerWhileShown.append(pointer.value()); });
     tables.setCurrentRow(1);
+    EXPECT_EQ(pointerWhileShown, QList<int>{WindowPointer::Arrow}) << "the box must not show the busy pointer";
     const QStringList shown = scriptedDialogs().messageTexts();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].contains(QStringLiteral("doesn't exist"))) << shown[0].toStdString();
