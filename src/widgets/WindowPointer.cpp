@@ -12,8 +12,8 @@ const char* const OwnPointer = "ferrowindOwnPointer";
 void cover(QWidget* surface, const QCursor& cursor)
 {
     if (!surface->property(OwnPointer).isValid())
-        surface->setProperty(OwnPointer, surface->testAttribute(Qt::WA_SetCursor) ? QVariant(surface->cursor())
-                                                                                   : QVariant(false));
+        surface->setProperty(OwnPointer,
+                             surface->testAttribute(Qt::WA_SetCursor) ? QVariant(surface->cursor()) : QVariant(false));
     surface->setCursor(cursor);
 }
 

@@ -15,8 +15,7 @@ namespace {
 // Called with the name of each file that a rename or a link has just put in place.
 std::function<void(const char* placed)> afterPlacing;
 
-template <typename Function>
-Function real(const char* name)
+template <typename Function> Function real(const char* name)
 {
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }

@@ -78,8 +78,9 @@ TEST_F(UploadListTest, TheFileDialogAndTheFolderPickerOpenAtTheDesktopFolder)
 TEST_F(UploadListTest, AFailedAddIsReportedWithTheStepOfOneFileOrOfSeveral)
 {
     const QString broken = QStringLiteral("/pics/a") + QChar(0) + QStringLiteral("b.jpg");
-    for (const auto& [chosen, step] : {std::pair{QStringList{broken}, QStringLiteral("122")},
-                                       std::pair{QStringList{QStringLiteral("/pics/c.jpg"), broken}, QStringLiteral("140")}}) {
+    for (const auto& [chosen, step] :
+         {std::pair{QStringList{broken}, QStringLiteral("122")},
+          std::pair{QStringList{QStringLiteral("/pics/c.jpg"), broken}, QStringLiteral("140")}}) {
         scriptedDialogs().reset();
         list.clear();
         scriptedDialogs().answerOpenFiles(chosen);

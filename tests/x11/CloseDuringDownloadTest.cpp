@@ -3,8 +3,8 @@
 #include "ScriptedDialogs.h"
 #include "TestServer.h"
 #include "widgets/NameList.h"
-#include "widgets/WindowPointer.h"
 #include "widgets/WindowHelpers.h"
+#include "widgets/WindowPointer.h"
 #include "windows/Form2.h"
 #include "windows/TableListing.h"
 
@@ -43,7 +43,8 @@ void closeAsWindowManager(WId window)
     message.type = atom(connection, "WM_PROTOCOLS");
     message.data.data32[0] = atom(connection, "WM_DELETE_WINDOW");
     message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection, 0, xcb_window_t(window), XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_send_event(connection, 0, xcb_window_t(window), XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&message));
     free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr)); // a round trip
     xcb_disconnect(connection);
     QThread::msleep(200); // time for the program's reader to take it off the wire
