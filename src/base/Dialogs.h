@@ -15,10 +15,11 @@ public:
     virtual void message(const QString& text, const QString& title, Icon icon) = 0;
     // The typed answer, or the empty text when the user cancels.
     virtual QString input(const QString& prompt, const QString& title, const QString& defaultAnswer) = 0;
-    // The chosen files with their full paths; none when the user cancels.
-    virtual QStringList openFiles(const QString& title, const QStringList& filters) = 0;
-    // The chosen folder, or the empty text when the user cancels.
-    virtual QString folder(const QString& title) = 0;
+    // The chosen files with their full paths; none when the user cancels. The dialog opens in
+    // startFolder.
+    virtual QStringList openFiles(const QString& title, const QStringList& filters, const QString& startFolder) = 0;
+    // The chosen folder, or the empty text when the user cancels. The picker opens in startFolder.
+    virtual QString folder(const QString& title, const QString& startFolder) = 0;
 };
 
 // The facade in use. Not owned: the program's main and the tests set it.

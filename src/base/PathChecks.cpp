@@ -24,8 +24,10 @@ bool IsFolder(const QString& path)
 
 QString DesktopFolderPath()
 {
+    // The folder the system names (xdg-user-dirs); a minimal system may never have made it, and a
+    // download into a missing folder would fail, so the home folder stands in.
     QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    if (desktop.isEmpty())
+    if (!IsFolder(desktop))
         desktop = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
     while (desktop.endsWith(QLatin1Char('/')))
         desktop.chop(1);

@@ -14,7 +14,8 @@ bool FileExistsByDir(const QString& path);
 // The path names a folder.
 bool IsFolder(const QString& path);
 
-// The user's desktop folder with exactly one trailing "/".
+// The user's desktop folder, or the home folder when there is no desktop folder, with exactly one
+// trailing "/". The default download folder and where the folder and file dialogs start.
 QString DesktopFolderPath();
 
 // The folder of the program file, without a trailing "/". The skin, the hand cursor and the

@@ -1,10 +1,11 @@
 #include "fs/BrowseForFolder.h"
 
 #include "base/Dialogs.h"
+#include "base/PathChecks.h"
 
 QString BrowseForFolder(const QString& title)
 {
-    return dialogs().folder(title);
+    return dialogs().folder(title, DesktopFolderPath());
 }
 
 QString JoinPath(const QString& folder, const QString& name)

@@ -38,12 +38,12 @@ QString QtDialogs::input(const QString& prompt, const QString& title, const QStr
     return ok ? answer : QString();
 }
 
-QStringList QtDialogs::openFiles(const QString& title, const QStringList& filters)
+QStringList QtDialogs::openFiles(const QString& title, const QStringList& filters, const QString& startFolder)
 {
-    return QFileDialog::getOpenFileNames(owner(), title, QString(), filters.join(QLatin1String(";;")));
+    return QFileDialog::getOpenFileNames(owner(), title, startFolder, filters.join(QLatin1String(";;")));
 }
 
-QString QtDialogs::folder(const QString& title)
+QString QtDialogs::folder(const QString& title, const QString& startFolder)
 {
-    return QFileDialog::getExistingDirectory(owner(), title);
+    return QFileDialog::getExistingDirectory(owner(), title, startFolder);
 }

@@ -1,5 +1,6 @@
 #include "widgets/WindowHelpers.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -16,7 +17,23 @@ void CenterForm(QWidget* window)
 }
 
 namespace {
+
+class InputDropper : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* event) override { return event->isInputEvent(); }
+};
+
 void (*endHook)() = nullptr;
+
+} // namespace
+
+void processPendingDroppingInput()
+{
+    InputDropper dropper;
+    QCoreApplication::instance()->installEventFilter(&dropper);
+    // Until nothing is left: the window system may pass on in a second round what it read in the first.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    QCoreApplication::instance()->removeEventFilter(&dropper);
 }
 
 void setEndProgramForTesting(void (*replacement)())

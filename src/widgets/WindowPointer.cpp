@@ -1,6 +1,32 @@
 #include "widgets/WindowPointer.h"
 
+#include <QVariant>
 #include <QWidget>
+
+namespace {
+
+// The pointer a surface shows of its own (a text box's I-beam), kept on the surface the first
+// time the setting covers it, so that the arrow setting can give it back; false when it has none.
+const char* const OwnPointer = "ferrowindOwnPointer";
+
+void cover(QWidget* surface, const QCursor& cursor)
+{
+    if (!surface->property(OwnPointer).isValid())
+        surface->setProperty(OwnPointer,
+                             surface->testAttribute(Qt::WA_SetCursor) ? QVariant(surface->cursor()) : QVariant(false));
+    surface->setCursor(cursor);
+}
+
+void uncover(QWidget* surface)
+{
+    const QVariant own = surface->property(OwnPointer);
+    if (own.typeId() == QMetaType::QCursor)
+        surface->setCursor(own.value<QCursor>());
+    else
+        surface->unsetCursor();
+}
+
+} // namespace
 
 void WindowPointer::set(int value)
 {
@@ -14,10 +40,10 @@ void WindowPointer::set(int value)
     surfaces.prepend(m_window);
     for (QWidget* surface : surfaces) {
         if (value == Busy)
-            surface->setCursor(Qt::WaitCursor);
+            cover(surface, Qt::WaitCursor);
         else if (value == Custom)
-            surface->setCursor(m_custom.value_or(QCursor(Qt::ArrowCursor)));
+            cover(surface, m_custom.value_or(QCursor(Qt::ArrowCursor)));
         else
-            surface->unsetCursor();
+            uncover(surface); // each surface's own pointer: the arrow, or a text box's I-beam
     }
 }

@@ -12,6 +12,7 @@
 #include "widgets/DesignedWidgets.h"
 #include "widgets/NameList.h"
 #include "widgets/Twips.h"
+#include "widgets/WindowHelpers.h"
 #include "widgets/WindowPointer.h"
 #include "windows/FieldListing.h"
 
@@ -135,9 +136,9 @@ void DownloadPanel::startDownload()
         const ExportOutcome outcome = SaveBlobsToFiles(connection, List1->selectedName(), List2->selectedName(),
                                                        Text2->text(), Text1->text(), Text3->text());
         // A close of the window asked for during the export waits in the window system's queue;
-        // a message box would block the window and so drop it. Take it in now, while it can be
-        // honoured (input stays queued, as the export takes none).
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // the message box would block the window and so drop it. Take it in now, while it can be
+        // honoured.
+        processPendingDroppingInput();
         showMessage(outcome.binary ? QStringLiteral("Done.") : NotBinaryMessage(outcome.type));
     });
     guard.step(124, [&] { m_pointer.set(WindowPointer::Arrow); });

@@ -3,6 +3,7 @@
 #include "base/AppInfo.h"
 #include "base/Dialogs.h"
 #include "base/ErrorReport.h"
+#include "base/PathChecks.h"
 #include "fs/BrowseForFolder.h"
 #include "fs/FolderWalk.h"
 #include "widgets/WindowPointer.h"
@@ -24,10 +25,16 @@ void AddChosenFiles(UploadList& list)
     Guard guard(ErrorReport::location(QStringLiteral("Form2"), QStringLiteral("PushButton3_Click")));
     QStringList chosen;
     guard.step(112, [&] {
-        chosen = dialogs().openFiles(QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"), FileFilters);
+        chosen = dialogs().openFiles(QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"), FileFilters,
+                                     DesktopFolderPath());
     });
     if (!guard.test(114, [&] { return !chosen.isEmpty(); }))
         return;
+    // One file is added by its own step; each of several by the step of the loop.
+    if (chosen.size() == 1) {
+        guard.step(122, [&] { list.addPath(chosen.constFirst()); });
+        return;
+    }
     for (const QString& path : std::as_const(chosen))
         guard.step(140, [&] { list.addPath(path); });
 }

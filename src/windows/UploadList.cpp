@@ -1,5 +1,6 @@
 #include "windows/UploadList.h"
 
+#include "base/FileError.h"
 #include "widgets/DesignedWidgets.h"
 #include "widgets/Twips.h"
 
@@ -28,6 +29,10 @@ void UploadList::addImagesColumn()
 
 void UploadList::addPath(const QString& path)
 {
+    // The system ends a name at a NUL: such an entry could never be read as listed.
+    if (path.contains(QChar(0)))
+        throw FileError(QStringLiteral("A file name cannot hold a NUL character: \"%1\"")
+                            .arg(QString(path).replace(QChar(0), QLatin1Char('?'))));
     addTopLevelItem(new QTreeWidgetItem(QStringList{path}));
 }
 

@@ -12,6 +12,7 @@ public:
     // The one column "Images", added by the main window's load.
     void addImagesColumn();
 
+    // Raises for a path that no file can have (one holding a NUL).
     void addPath(const QString& path);
     int entryCount() const { return topLevelItemCount(); }
     QString entry(int index) const; // counted from 0

@@ -51,6 +51,43 @@ TEST(DesktopFolderTest, EndsWithExactlyOneSlash)
     EXPECT_FALSE(desktop.endsWith(QLatin1String("//")));
 }
 
+// HOME and the user-dirs file as a user's session sets them, put back afterwards.
+class DesktopFolderOfSession {
+public:
+    explicit DesktopFolderOfSession(const QString& desktopName)
+        : m_home(qgetenv("HOME")), m_config(qgetenv("XDG_CONFIG_HOME"))
+    {
+        qputenv("HOME", QFile::encodeName(m_dir.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral(".config"))));
+        QDir(m_dir.path()).mkpath(QStringLiteral(".config"));
+        QFile dirs(m_dir.filePath(QStringLiteral(".config/user-dirs.dirs")));
+        dirs.open(QIODevice::WriteOnly);
+        dirs.write("XDG_DESKTOP_DIR=\"$HOME/" + desktopName.toUtf8() + "\"\n");
+    }
+    ~DesktopFolderOfSession()
+    {
+        qputenv("HOME", m_home);
+        qputenv("XDG_CONFIG_HOME", m_config);
+    }
+    QString path(const QString& relative) const { return m_dir.filePath(relative); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_home;
+    QByteArray m_config;
+};
+
+TEST(DesktopFolderTest, IsTheFolderTheSessionNamesOrHomeWhenThatFolderIsMissing)
+{
+    for (const bool made : {true, false}) {
+        const DesktopFolderOfSession session(QStringLiteral("Schreibtisch"));
+        if (made)
+            QDir().mkpath(session.path(QStringLiteral("Schreibtisch")));
+        const QString expected = made ? session.path(QStringLiteral("Schreibtisch/")) : session.path(QString()) + "/";
+        EXPECT_EQ(DesktopFolderPath(), expected) << (made ? "made" : "missing");
+    }
+}
+
 TEST(CenterFormTest, AWindowLargerThanTheScreenGetsNegativeEdges)
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();

@@ -11,13 +11,13 @@ void ScriptedDialogs::record(const Prompt& prompt)
 
 void ScriptedDialogs::message(const QString& text, const QString& title, Icon icon)
 {
-    record({Kind::Message, text, title, icon});
+    record({Kind::Message, text, title, icon, QString()});
 }
 
 QString ScriptedDialogs::input(const QString& prompt, const QString& title, const QString& defaultAnswer)
 {
     m_lastDefault = defaultAnswer;
-    record({Kind::Input, prompt, title, Icon::None});
+    record({Kind::Input, prompt, title, Icon::None, QString()});
     if (m_inputs.isEmpty()) {
         ADD_FAILURE() << "unexpected input box: " << prompt.toStdString();
         return QString();
@@ -25,10 +25,10 @@ QString ScriptedDialogs::input(const QString& prompt, const QString& title, cons
     return m_inputs.dequeue();
 }
 
-QStringList ScriptedDialogs::openFiles(const QString& title, const QStringList& filters)
+QStringList ScriptedDialogs::openFiles(const QString& title, const QStringList& filters, const QString& startFolder)
 {
     m_lastFilters = filters;
-    record({Kind::OpenFiles, QString(), title, Icon::None});
+    record({Kind::OpenFiles, QString(), title, Icon::None, startFolder});
     if (m_files.isEmpty()) {
         ADD_FAILURE() << "unexpected file dialog: " << title.toStdString();
         return {};
@@ -36,9 +36,9 @@ QStringList ScriptedDialogs::openFiles(const QString& title, const QStringList& 
     return m_files.dequeue();
 }
 
-QString ScriptedDialogs::folder(const QString& title)
+QString ScriptedDialogs::folder(const QString& title, const QString& startFolder)
 {
-    record({Kind::Folder, QString(), title, Icon::None});
+    record({Kind::Folder, QString(), title, Icon::None, startFolder});
     if (m_folders.isEmpty()) {
         ADD_FAILURE() << "unexpected folder picker: " << title.toStdString();
         return QString();

@@ -18,12 +18,13 @@ public:
         QString text;
         QString title;
         Icon icon = Icon::None;
+        QString startFolder; // where a file dialog or folder picker opens
     };
 
     void message(const QString& text, const QString& title, Icon icon) override;
     QString input(const QString& prompt, const QString& title, const QString& defaultAnswer) override;
-    QStringList openFiles(const QString& title, const QStringList& filters) override;
-    QString folder(const QString& title) override;
+    QStringList openFiles(const QString& title, const QStringList& filters, const QString& startFolder) override;
+    QString folder(const QString& title, const QString& startFolder) override;
 
     void answerInput(const QString& answer) { m_inputs.enqueue(answer); }
     void answerOpenFiles(const QStringList& files) { m_files.enqueue(files); }

@@ -147,6 +147,33 @@ TEST(PointerTest, WithoutTheCursorFileTheHandIsTheOrdinaryArrow)
     EXPECT_EQ(main.pointer().value(), WindowPointer::Arrow);
 }
 
+TEST(PointerTest, TextBoxesShowTheirIBeamWheneverThePointerIsTheArrow)
+{
+    ProgramFolder folder;
+    folder.addHandCursor();
+    Form1 login;
+    login.Form_Load();
+    Form2 main([] { return LoginValues{}; });
+    main.Form_Load();
+    for (ProgramWindow* window : std::initializer_list<ProgramWindow*>{&login, &main}) {
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        const QList<QLineEdit*> boxes = window->findChildren<QLineEdit*>();
+        ASSERT_FALSE(boxes.isEmpty());
+        for (int round = 0; round < 2; ++round) {
+            moveOver(window->findChild<QPushButton*>(QStringLiteral("PushButton3")));
+            window->pointer().set(WindowPointer::Busy);
+            EXPECT_EQ(boxes.first()->cursor().shape(), Qt::WaitCursor);
+            window->pointer().set(WindowPointer::Arrow);
+            moveOver(window->findChild<QGroupBox*>(QStringLiteral("Frame1")));
+            ASSERT_EQ(window->pointer().value(), WindowPointer::Arrow);
+            EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
+            for (QLineEdit* box : boxes)
+                EXPECT_EQ(box->cursor().shape(), Qt::IBeamCursor) << box->objectName().toStdString();
+        }
+    }
+}
+
 TEST(PointerTest, MouseMovesNeverReplaceTheBusyPointer)
 {
     ProgramFolder folder;

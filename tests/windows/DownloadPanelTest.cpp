@@ -224,6 +224,21 @@ TEST_F(DownloadPanelTest, TheBusyPointerShowsWhileItRunsAndOneClickMakesOneRun)
     EXPECT_EQ(form->pointer().value(), WindowPointer::Arrow);
 }
 
+// The second click is turned away; the third must find the first run still marked as running.
+TEST_F(DownloadPanelTest, ClicksQueuedWhileItRunsStartNoSecondRun)
+{
+    db->exec(QStringLiteral("CREATE TABLE pics (photo BLOB)"));
+    db->exec(QStringLiteral("INSERT INTO pics VALUES ('a')"));
+    prepare(QStringLiteral("pics"), QStringLiteral("photo"), out.path(), QStringLiteral("p"), QStringLiteral("x"));
+    const QPointF centre = QRectF(start()->rect()).center();
+    for (int click = 0; click < 2; ++click)
+        for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(start(), new QMouseEvent(type, centre, start()->mapToGlobal(centre),
+                                                                 Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QTest::mouseClick(start(), Qt::LeftButton);
+    EXPECT_EQ(scriptedDialogs().messageTexts(), QStringList{"Done."});
+}
+
 TEST_F(DownloadPanelTest, ACloseAskedForDuringTheRunEndsTheProgramWhenItReturns)
 {
     static int ends = 0;
@@ -357,6 +372,7 @@ TEST(DownloadSettingsTest, TheFolderButtonStoresThePickedFolderAndCancelKeepsThe
     EXPECT_EQ(form.findChild<QLineEdit*>(QStringLiteral("Text1"))->text(), QStringLiteral("/srv/new"));
     EXPECT_EQ(Settings::get(QStringLiteral("Destination")), QStringLiteral("/srv/new"));
     EXPECT_EQ(scriptedDialogs().shown().at(0).title, QStringLiteral("Please select folder:"));
+    EXPECT_EQ(scriptedDialogs().shown().at(0).startFolder, DesktopFolderPath());
 }
 
 } // namespace

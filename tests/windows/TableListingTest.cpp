@@ -7,9 +7,16 @@
 #include "widgets/WindowPointer.h"
 #include "windows/FieldListing.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -122,7 +129,10 @@ TEST_F(TableListingTest, ATableThatHasGoneIsReportedAndThePointerComesBack)
     db->exec(QStringLiteral("CREATE TABLE b (y INT)"));
     AddMySQLToList1(&tables, db->login());
     db->exec(QStringLiteral("DROP TABLE b"));
+    QList<int> pointerWhileShown;
+    scriptedDialogs().whileShown([&](const auto&) { pointerWhileShown.append(pointer.value()); });
     tables.setCurrentRow(1);
+    EXPECT_EQ(pointerWhileShown, QList<int>{WindowPointer::Arrow}) << "the box must not show the busy pointer";
     const QStringList shown = scriptedDialogs().messageTexts();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].contains(QStringLiteral("doesn't exist"))) << shown[0].toStdString();
@@ -139,6 +149,49 @@ TEST_F(TableListingTest, AnUnreachableServerIsReportedStepByStepWithoutEndlessLo
     for (const QString& text : scriptedDialogs().messageTexts())
         steps.append(text.section(QStringLiteral("at line "), 1).left(3));
     EXPECT_EQ(steps, (QStringList{"106", "108", "112", "126", "128"}));
+}
+
+// The sockets the process holds open now.
+QSet<int> openSockets()
+{
+    QSet<int> sockets;
+    for (const QString& fd : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System)) {
+        char target[64] = {};
+        if (::readlink(QFile::encodeName(QStringLiteral("/proc/self/fd/") + fd).constData(), target,
+                       sizeof target - 1) > 0 &&
+            QByteArray(target).startsWith("socket:"))
+            sockets.insert(fd.toInt());
+    }
+    return sockets;
+}
+
+// The listing loses its connection halfway through a list longer than the client library reads
+// ahead: the row it cannot move past is reported once, and the listing ends with what it has.
+TEST_F(TableListingTest, ARowThatCannotBePassedEndsTheListing)
+{
+    constexpr int Views = 400; // about 30 kB of names
+    for (int i = 0; i < Views; ++i)
+        db->exec(
+            QStringLiteral("CREATE VIEW v%1%2 AS SELECT 1 AS a").arg(i, 4, 10, QLatin1Char('0')).arg(QString(55, 'x')));
+    const QSet<int> before = openSockets();
+    QTimer::singleShot(0, &tables, [&] { // runs in the listing's first yield, its connection open
+        const QList<int> listing = (openSockets() - before).values();
+        ASSERT_EQ(listing.size(), 1);
+        const int dead = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(::dup2(dead, listing.first()), listing.first());
+        ::close(dead);
+    });
+    int reports = 0;
+    scriptedDialogs().whileShown([&](const auto&) {
+        if (++reports > 10) { // the listing goes round and round: end the test rather than hang
+            ADD_FAILURE() << "the listing went on past a row it cannot move past";
+            std::_Exit(1);
+        }
+    });
+    AddMySQLToList1(&tables, db->login());
+    EXPECT_EQ(scriptedDialogs().reportedSteps(), QStringList{"120"});
+    EXPECT_GT(tables.count(), 0);
+    EXPECT_LT(tables.count(), Views);
 }
 
 TEST_F(TableListingTest, ListingFieldsReadsNoRow)

@@ -1,5 +1,6 @@
 #include "windows/UploadList.h"
 #include "ScriptedDialogs.h"
+#include "base/PathChecks.h"
 #include "fs/BrowseForFolder.h"
 #include "widgets/WindowPointer.h"
 #include "windows/FileQueueing.h"
@@ -57,6 +58,36 @@ TEST_F(UploadListTest, ChosenFilesGoToTheEndInTheDialogsOrder)
     EXPECT_TRUE(filters[0].startsWith(QStringLiteral("All Pictures (*.emf *.wmf *.jpg")));
     EXPECT_EQ(filters[0].count(QLatin1Char('*')), 23);
     EXPECT_EQ(filters[1], QStringLiteral("All Files (*)"));
+}
+
+TEST_F(UploadListTest, TheFileDialogAndTheFolderPickerOpenAtTheDesktopFolder)
+{
+    scriptedDialogs().answerOpenFiles({});
+    AddChosenFiles(list);
+    scriptedDialogs().answerInput(QStringLiteral("*"));
+    scriptedDialogs().answerFolder(QString());
+    AddFolderFiles(list, pointer);
+    QStringList startFolders;
+    for (const auto& prompt : scriptedDialogs().shown())
+        if (prompt.kind != ScriptedDialogs::Kind::Input)
+            startFolders.append(prompt.startFolder);
+    EXPECT_EQ(startFolders, (QStringList{DesktopFolderPath(), DesktopFolderPath()}));
+}
+
+// A path no file can have fails its add: one chosen file at its own step, several at the loop's.
+TEST_F(UploadListTest, AFailedAddIsReportedWithTheStepOfOneFileOrOfSeveral)
+{
+    const QString broken = QStringLiteral("/pics/a") + QChar(0) + QStringLiteral("b.jpg");
+    for (const auto& [chosen, step] :
+         {std::pair{QStringList{broken}, QStringLiteral("122")},
+          std::pair{QStringList{QStringLiteral("/pics/c.jpg"), broken}, QStringLiteral("140")}}) {
+        scriptedDialogs().reset();
+        list.clear();
+        scriptedDialogs().answerOpenFiles(chosen);
+        AddChosenFiles(list);
+        EXPECT_EQ(scriptedDialogs().reportedSteps(), QStringList{step});
+        EXPECT_EQ(list.paths(), chosen.mid(0, chosen.size() - 1));
+    }
 }
 
 TEST_F(UploadListTest, AFolderAddsItsFilesThenItsSubfoldersFilesLevelByLevel)
