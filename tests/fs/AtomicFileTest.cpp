@@ -47,6 +47,15 @@ void changeMode(const QString& path, mode_t mode)
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << path.toStdString();
 }
 
+class Umask {
+public:
+    explicit Umask(mode_t mask) : m_saved(::umask(mask)) {}
+    ~Umask() { ::umask(m_saved); }
+
+private:
+    mode_t m_saved;
+};
+
 // Both ways of writing: unnamed files, and temporary names where a file system has none.
 class AtomicFileTest : public ::testing::TestWithParam<bool> {
 protected:
@@ -101,6 +110,31 @@ TEST_P(AtomicFileTest, AFailureHalfwayKeepsTheOlderFileAndLeavesNothingElse)
     }
     EXPECT_EQ(readFile(path), QByteArray("the older file"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"kept.bin"});
+}
+
+TEST_P(AtomicFileTest, ANewFileTakesTheUsualPermissionsLessTheUmask)
+{
+    for (const auto& [mask, expected] : {std::pair<mode_t, mode_t>{022, 0644}, {002, 0664}, {0, 0666}}) {
+        const QString path = dir.filePath(QStringLiteral("new%1.bin").arg(mask));
+        {
+            const Umask umask(mask);
+            save(path, "new");
+        }
+        EXPECT_EQ(modeOf(path) & 07777, expected) << "umask " << mask;
+    }
+}
+
+// A crash of an earlier run can leave a temporary name behind; this run's temporary names are
+// the same when the process number comes round again.
+TEST_P(AtomicFileTest, AStaleTemporaryNameIsSkipped)
+{
+    const QString path = dir.filePath(QStringLiteral("photo.bin"));
+    const QString stale = path + QStringLiteral(".part%1-0").arg(getpid());
+    save(path, "older");
+    writeFile(stale, "stale");
+    save(path, "newer");
+    EXPECT_EQ(readFile(path), QByteArray("newer"));
+    EXPECT_EQ(readFile(stale), QByteArray("stale"));
 }
 
 // Root downloading into a user's folder must leave the user's files the user's.
