@@ -19,10 +19,11 @@ FilePlace failed()
     return FilePlace{};
 }
 
-// The target of the link opened as link, read from that very link.
-bool readOwnLink(const Descriptor& link, const struct stat& info, QByteArray& target)
+// The target of the link opened as link, read from that very link. Past the name, the path the
+// user's link names may pass through the system's own links (root's) too, as any path would.
+bool readOwnLink(const Descriptor& link, const struct stat& info, bool pastTheName, QByteArray& target)
 {
-    if (info.st_uid != ::geteuid()) {
+    if (info.st_uid != ::geteuid() && !(pastTheName && info.st_uid == 0)) {
         errno = EPERM;
         return false;
     }
@@ -72,12 +73,12 @@ FilePlace followOwnLinks(const QByteArray& path)
             return failed();
         if (S_ISLNK(info.st_mode)) {
             QByteArray target;
+            if (!readOwnLink(node, info, links > 0, target))
+                return failed();
             if (++links > MaxLinks) {
                 errno = ELOOP;
                 return failed();
             }
-            if (!readOwnLink(node, info, target))
-                return failed();
             if (target.startsWith('/') && !(place.folder = openFolder(AT_FDCWD, "/")).valid())
                 return failed();
             rest = target.split('/') + rest;

@@ -16,6 +16,7 @@ struct FilePlace {
 };
 
 // The folder part of path is opened as given, links and all: it is the folder the user chose.
-// The last name, and every name inside a link's target, follows only the user's own links.
+// A link at the last name is followed only when it is the user's own; the names inside its target
+// follow the user's links and root's (the system's), as the path the user's link names.
 // Fails with an invalid folder and errno set: EPERM for another user's link, ELOOP for too many.
 FilePlace followOwnLinks(const QByteArray& path);

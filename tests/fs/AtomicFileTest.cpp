@@ -99,6 +99,26 @@ TEST_P(AtomicFileTest, ALinkOfAnotherUserIsNotFollowed)
     EXPECT_TRUE(S_ISLNK(modeOf(link)));
 }
 
+// An ordinary user's link may lead through a link of the system's, as paths such as /var/run do.
+TEST_P(AtomicFileTest, AUsersLinkIsFollowedThroughALinkOfRoot)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to make links of two owners";
+    changeMode(dir.path(), 0755);
+    QDir(dir.path()).mkdir(QStringLiteral("real"));
+    changeOwner(dir.filePath(QStringLiteral("real")), AsOrdinaryUser::Nobody);
+    ASSERT_TRUE(QFile::link(QStringLiteral("real"), dir.filePath(QStringLiteral("system")))); // root's
+    const QString mine = dir.filePath(QStringLiteral("real/mine.bin"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../system/target.bin"), mine));
+    changeOwner(mine, AsOrdinaryUser::Nobody);
+    {
+        const AsOrdinaryUser nobody;
+        save(mine, "through both");
+    }
+    EXPECT_EQ(readFile(dir.filePath(QStringLiteral("real/target.bin"))), QByteArray("through both"));
+    EXPECT_TRUE(S_ISLNK(modeOf(mine)));
+}
+
 TEST_P(AtomicFileTest, AFailureHalfwayKeepsTheOlderFileAndLeavesNothingElse)
 {
     const QString path = dir.filePath(QStringLiteral("kept.bin"));
