@@ -13,6 +13,7 @@ namespace {
 const QString KnownDriver = QStringLiteral("MySQL ODBC 5.1 Driver");
 constexpr unsigned OptionCompress = 2048;
 constexpr unsigned long MaxPacket = 1024UL * 1024 * 1024;
+constexpr unsigned DefaultPort = 3306;
 
 unsigned parsePort(const QString& text)
 {
@@ -31,6 +32,15 @@ bool isLocal(const QString& host)
     const QString h = host.trimmed().toLower();
     return h.isEmpty() || h == QLatin1String("localhost") || h.startsWith(QLatin1String("127.")) ||
            h == QLatin1String("::1");
+}
+
+// The library takes "localhost" (and no server) for the local socket whatever the port. Another
+// port than the default names another server on this machine, a second one or a tunnel, which
+// only TCP reaches.
+bool isLocalTcp(const QString& server, unsigned port, bool serverFromOptions)
+{
+    const bool local = server == QLatin1String("localhost") || (server.isEmpty() && !serverFromOptions);
+    return local && port != 0 && port != DefaultPort;
 }
 
 } // namespace
@@ -81,7 +91,10 @@ void Connection::open(const QString& connectionString)
     };
     const bool compress = (options & OptionCompress) && !isLocal(server);
     const unsigned long flags = compress ? CLIENT_COMPRESS : 0;
-    // "localhost" reaches the local socket, as every MariaDB client takes it.
+    if (isLocalTcp(server, port, m_readOptions)) {
+        const unsigned tcp = MYSQL_PROTOCOL_TCP;
+        mysql_options(mysql.get(), MYSQL_OPT_PROTOCOL, &tcp);
+    }
     if (!mysql_real_connect(mysql.get(), given(host), given(user), given(password),
                             database.isEmpty() ? nullptr : database.constData(), port, nullptr, flags))
         throw DbError(QString::fromUtf8(mysql_error(mysql.get())), mysql_errno(mysql.get()));

@@ -1,11 +1,10 @@
 #include "fs/AtomicFile.h"
 
 #include "base/FileError.h"
+#include "fs/OwnLinks.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <cerrno>
-#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -17,30 +16,10 @@ namespace {
 
 bool unnamedFilesAllowed = true;
 
-// The file a name leads to: a symbolic link is followed to its target, which need not exist yet.
-// Only the user's own links are followed: a link that someone else put into a folder both may
-// write would otherwise let them aim the user's download at any file the user may write.
-QByteArray followLinks(QByteArray path)
+// The folder refuses a new file to this user, as opposed to a file system that cannot make one.
+bool refusedByFolder(int error)
 {
-    for (int hop = 0; hop < 40; ++hop) {
-        struct stat link {};
-        if (::lstat(path.constData(), &link) != 0 || !S_ISLNK(link.st_mode))
-            return path;
-        if (link.st_uid != ::geteuid()) {
-            errno = EPERM;
-            return QByteArray();
-        }
-        char target[PATH_MAX];
-        const ssize_t length = ::readlink(path.constData(), target, sizeof target);
-        if (length < 0)
-            return path; // not a link
-        QByteArray next(target, length);
-        if (!next.startsWith('/'))
-            next = QFile::encodeName(QFileInfo(QFile::decodeName(path)).path()) + '/' + next;
-        path = next;
-    }
-    errno = ELOOP;
-    return QByteArray();
+    return error == EACCES || error == EPERM;
 }
 
 } // namespace
@@ -59,41 +38,51 @@ AtomicFile::AtomicFile(QString path) : m_path(std::move(path))
         errno = EINVAL;
         fail("create");
     }
-    m_final = QFile::encodeName(m_path);
-    // A new name, the common case, costs one system call here; only a name that is there
-    // already is followed through its links and checked.
-    struct stat there {};
-    if (::lstat(m_final.constData(), &there) == 0) {
-        if (S_ISLNK(there.st_mode))
-            m_final = followLinks(m_final);
-        if (m_final.isEmpty())
-            fail("create");
-        checkOlderFile();
+    FilePlace place = followOwnLinks(QFile::encodeName(m_path));
+    if (!place.folder.valid())
+        fail("create");
+    m_folder = std::move(place.folder);
+    m_name = place.name;
+    openOlderFile();
+    if (openUnnamed() || openNamed()) {
+        m_older.reset(); // only its owner and permissions are needed from here on
+        return;
     }
-    if (!openUnnamed())
-        openNamed();
+    if (!refusedByFolder(errno) || !m_older.valid())
+        fail("create");
+    takeOverOlderFile();
 }
 
-void AtomicFile::checkOlderFile()
+void AtomicFile::openOlderFile()
 {
     struct stat older {};
-    if (::stat(m_final.constData(), &older) != 0 || !S_ISREG(older.st_mode))
+    if (::fstatat(m_folder.get(), m_name.constData(), &older, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(older.st_mode))
         return;
     // Opening for writing, without truncating, asks the system whether this user may replace it.
-    const int probe = ::open(m_final.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    if (probe < 0)
+    // Not following a link keeps one swapped in since from being opened instead.
+    m_older = Descriptor(
+        ::openat(m_folder.get(), m_name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!m_older.valid()) {
+        if (errno == ENOENT)
+            return; // gone meanwhile: a new file after all
         fail("write");
-    ::close(probe);
+    }
+    if (::fstat(m_older.get(), &older) != 0)
+        fail("write");
+    if (!S_ISREG(older.st_mode)) {
+        m_older.reset();
+        return;
+    }
     m_olderMode = int(older.st_mode & 07777);
+    m_olderOwner = older.st_uid;
+    m_olderGroup = older.st_gid;
 }
 
 AtomicFile::~AtomicFile()
 {
-    if (m_fd < 0)
-        return;
-    ::close(m_fd); // an unnamed file vanishes with its descriptor
-    if (!m_unnamed)
-        ::unlink(m_temporary.constData());
+    m_file.reset(); // an unnamed file vanishes with its descriptor
+    if (m_way == Way::Named)
+        ::unlinkat(m_folder.get(), m_temporary.constData(), 0);
 }
 
 bool AtomicFile::openUnnamed()
@@ -101,26 +90,37 @@ bool AtomicFile::openUnnamed()
 #ifdef O_TMPFILE
     if (!unnamedFilesAllowed)
         return false;
-    // The folder of the final name, cut from the encoded name: a file costs no QFileInfo.
-    const qsizetype slash = m_final.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : m_final.left(slash);
-    m_fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    m_unnamed = m_fd >= 0;
+    m_file = Descriptor(::openat(m_folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    m_way = Way::Unnamed;
+    return m_file.valid();
+#else
+    return false;
 #endif
-    return m_unnamed;
 }
 
-void AtomicFile::openNamed()
+bool AtomicFile::openNamed()
 {
     // A stale temporary name left by a crash is skipped over.
-    for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-        m_temporary = m_final + ".part" + QByteArray::number(getpid()) + "-" + QByteArray::number(attempt);
-        m_fd = ::open(m_temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (m_fd < 0 && errno != EEXIST)
-            break;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        m_temporary = m_name + ".part" + QByteArray::number(getpid()) + "-" + QByteArray::number(attempt);
+        m_file = Descriptor(
+            ::openat(m_folder.get(), m_temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (m_file.valid()) {
+            m_way = Way::Named;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
     }
-    if (m_fd < 0)
-        fail("create");
+    return false;
+}
+
+void AtomicFile::takeOverOlderFile()
+{
+    if (::ftruncate(m_older.get(), 0) != 0)
+        fail("write");
+    m_file = std::move(m_older);
+    m_way = Way::InPlace;
 }
 
 void AtomicFile::fail(const char* what)
@@ -132,7 +132,7 @@ void AtomicFile::fail(const char* what)
 void AtomicFile::write(const char* data, qint64 size)
 {
     while (size > 0) {
-        const ssize_t written = ::write(m_fd, data, size_t(size));
+        const ssize_t written = ::write(m_file.get(), data, size_t(size));
         if (written < 0) {
             if (errno == EINTR)
                 continue;
@@ -146,16 +146,20 @@ void AtomicFile::write(const char* data, qint64 size)
 void AtomicFile::commitUnnamed()
 {
     char self[32];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", m_fd);
-    if (::linkat(AT_FDCWD, self, AT_FDCWD, m_final.constData(), AT_SYMLINK_FOLLOW) == 0)
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", m_file.get());
+    if (::linkat(AT_FDCWD, self, m_folder.get(), m_name.constData(), AT_SYMLINK_FOLLOW) == 0) {
+        m_file.reset();
+        m_way = Way::Done;
         return;
+    }
     if (errno != EEXIST)
         fail("write");
     // Replacing an older file: give the new one a temporary name, then rename it over.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        m_temporary = m_final + ".part" + QByteArray::number(getpid()) + "-" + QByteArray::number(attempt);
-        if (::linkat(AT_FDCWD, self, AT_FDCWD, m_temporary.constData(), AT_SYMLINK_FOLLOW) == 0) {
-            m_unnamed = false;
+        m_temporary = m_name + ".part" + QByteArray::number(getpid()) + "-" + QByteArray::number(attempt);
+        if (::linkat(AT_FDCWD, self, m_folder.get(), m_temporary.constData(), AT_SYMLINK_FOLLOW) == 0) {
+            m_way = Way::Named;
+            commitNamed();
             return;
         }
         if (errno != EEXIST)
@@ -164,24 +168,39 @@ void AtomicFile::commitUnnamed()
     fail("write");
 }
 
-void AtomicFile::commit()
+void AtomicFile::commitNamed()
 {
-    if (m_olderMode >= 0 && ::fchmod(m_fd, mode_t(m_olderMode)) != 0)
-        fail("write");
-    if (m_unnamed) {
-        commitUnnamed();
-        if (m_unnamed) { // linked under its final name: done
-            ::close(m_fd);
-            m_fd = -1;
-            return;
-        }
-    }
-    const int fd = m_fd;
-    m_fd = -1;
-    if (::close(fd) != 0 || ::rename(m_temporary.constData(), m_final.constData()) != 0) {
+    // Renamed within the opened folder: whatever is at the name now, a link too, is replaced.
+    const int fd = m_file.release();
+    if (::close(fd) != 0 ||
+        ::renameat(m_folder.get(), m_temporary.constData(), m_folder.get(), m_name.constData()) != 0) {
         const int saved = errno;
-        ::unlink(m_temporary.constData());
+        ::unlinkat(m_folder.get(), m_temporary.constData(), 0);
+        m_way = Way::Done;
         errno = saved;
         fail("write");
     }
+    m_way = Way::Done;
+}
+
+void AtomicFile::commit()
+{
+    if (m_way == Way::InPlace) {
+        m_way = Way::Done;
+        if (::close(m_file.release()) != 0)
+            fail("write");
+        return;
+    }
+    if (m_olderMode >= 0) {
+        // Root writing into a user's folder must not leave root's files there; the owner goes
+        // first, since changing it clears the set-id bits.
+        if (::geteuid() == 0 && ::fchown(m_file.get(), m_olderOwner, m_olderGroup) != 0)
+            fail("write");
+        if (::fchmod(m_file.get(), mode_t(m_olderMode)) != 0)
+            fail("write");
+    }
+    if (m_way == Way::Unnamed)
+        commitUnnamed();
+    else
+        commitNamed();
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "fs/Descriptor.h"
+
 #include <QString>
+#include <sys/types.h>
 
 // A file that appears under its name only when it is complete. It is written as an unnamed file
 // in the target folder (O_TMPFILE) and linked under its name by commit(); where a file of that
@@ -10,9 +13,15 @@
 // system's message.
 //
 // An older file of that name is treated as the user's: one the user may not write is a failure
-// and stays untouched, the new file takes over its permissions, and a symbolic link at the name
-// is written through to its target and stays a link, when the link is the user's own (a link of
-// another user is refused).
+// and stays untouched, and the new file takes over its permissions (and, when root writes it, its
+// owner and group). A symbolic link at the name is written through to its target and stays a
+// link, when the link is the user's own (a link of another user is refused). The folder is opened
+// once and every step is taken on what was opened, so that a link swapped in meanwhile cannot
+// send the write elsewhere.
+//
+// Where the folder takes no new file but the older file may be written, the older file is
+// truncated and written in place: it keeps its inode, owner and links, but a failure halfway
+// leaves it cut short (the failure is still reported).
 //
 // There is no fsync: like other download tools we leave flushing to the system, which keeps
 // thousands of small files fast.
@@ -30,16 +39,24 @@ public:
     static void setUnnamedFilesForTesting(bool allowed);
 
 private:
+    enum class Way { Unnamed, Named, InPlace, Done };
+
     [[noreturn]] void fail(const char* what);
-    void checkOlderFile();
+    void openOlderFile();
     bool openUnnamed();
-    void openNamed();
+    bool openNamed();
+    void takeOverOlderFile();
     void commitUnnamed();
+    void commitNamed();
 
     QString m_path;
-    QByteArray m_final;
-    QByteArray m_temporary;
-    int m_fd = -1;
-    bool m_unnamed = false;
-    int m_olderMode = -1; // the permissions of the file this one replaces, if any
+    Descriptor m_folder;
+    QByteArray m_name;      // the final name in m_folder
+    QByteArray m_temporary; // a temporary name in m_folder, while one is in use
+    Descriptor m_file;
+    Descriptor m_older; // the file this one replaces, open for writing, if any
+    Way m_way = Way::Unnamed;
+    int m_olderMode = -1;
+    uid_t m_olderOwner = 0;
+    gid_t m_olderGroup = 0;
 };

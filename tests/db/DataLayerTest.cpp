@@ -1,7 +1,9 @@
 #include "TestServer.h"
 #include "db/ConnectionString.h"
 #include "db/DbError.h"
+#include "db/Handles.h"
 #include "db/RecordSet.h"
+#include "db/StatementError.h"
 #include "db/Stream.h"
 
 #include <QFile>
@@ -131,6 +133,20 @@ TEST_F(DataLayerTest, ARefusedStatementRaisesTheServersMessage)
         EXPECT_TRUE(e.message().contains(QStringLiteral("missing_table"))) << e.what();
         EXPECT_EQ(e.number(), 1146u);
     }
+}
+
+// The library keeps some failures of a statement to the statement alone; the session then has
+// nothing to say.
+TEST_F(DataLayerTest, AStatementsOwnFailureIsReportedInItsOwnWords)
+{
+    MYSQL* mysql = db->connection().handle();
+    StmtPtr statement(mysql_stmt_init(mysql));
+    const char sql[] = "SELECT ?";
+    ASSERT_EQ(mysql_stmt_prepare(statement.get(), sql, sizeof sql - 1), 0) << mysql_stmt_error(statement.get());
+    ASSERT_NE(mysql_stmt_execute(statement.get()), 0); // no value bound to its parameter
+    const DbError error = statementError(statement.get(), mysql);
+    EXPECT_EQ(error.message(), QString::fromUtf8(mysql_stmt_error(statement.get())));
+    EXPECT_EQ(error.number(), 2031u);
 }
 
 TEST_F(DataLayerTest, ARowRefusedByTheServerIsNotWritten)

@@ -94,6 +94,48 @@ TEST_F(LoginSafetyTest, EveryLoginValueReachesTheServerAsTyped)
         db->exec(QStringLiteral("DROP USER '%1'@'%2'").arg(user, QLatin1String(host)));
 }
 
+// The library would read each value only up to the NUL: a right password followed by a NUL and
+// anything would let the user in.
+TEST_F(LoginSafetyTest, ALoginValueWithANulIsRefusedNotCutShort)
+{
+    const QString tail = QChar(0) + QStringLiteral("anything");
+    for (const auto& [value, what] : {std::pair<QString LoginValues::*, QString>{&LoginValues::user, "user name"},
+                                      {&LoginValues::password, "password"},
+                                      {&LoginValues::database, "database name"}}) {
+        LoginValues login = db->login();
+        login.*value += tail;
+        Connection connection;
+        try {
+            connection.open(BuildConnectionString(login));
+            ADD_FAILURE() << "logged in with a NUL in the " << what.toStdString();
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("The %1 holds a NUL character, which no server accepts.").arg(what));
+        }
+    }
+}
+
+// "localhost" with the default port or none is the local socket; with another port it is
+// another server on this machine, reached over TCP. The test server has both.
+TEST_F(LoginSafetyTest, LocalhostWithAnotherPortGoesOverTcp)
+{
+    const QString testPort = db->login().port;
+    if (testPort == QLatin1String("3306"))
+        GTEST_SKIP() << "the test server listens on the default port";
+    for (const auto& [port, overTcp] :
+         {std::pair<QString, bool>{testPort, true}, {QString(), false}, {"3306", false}}) {
+        LoginValues login = db->login();
+        login.server = QStringLiteral("localhost");
+        login.port = port;
+        Connection connection;
+        connection.open(BuildConnectionString(login));
+        // The server shows a TCP client as host:port, a socket client as its bare host.
+        const QString client = scalar(
+            connection, QStringLiteral("SELECT HOST FROM information_schema.PROCESSLIST WHERE ID = CONNECTION_ID()"));
+        EXPECT_EQ(client.contains(QLatin1Char(':')), overTcp)
+            << "port \"" << port.toStdString() << "\": " << client.toStdString();
+    }
+}
+
 TEST_F(LoginSafetyTest, ALostConnectionIsReportedInTheLibrarysWords)
 {
     db->exec(QStringLiteral("CREATE TABLE big (v LONGBLOB)"));

@@ -1,3 +1,4 @@
+#include "AsOrdinaryUser.h"
 #include "FileContents.h"
 #include "FileSizeLimit.h"
 #include "ScriptedDialogs.h"
@@ -21,29 +22,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Root may write any file; the checks on the user's rights need an ordinary user. Run as root,
-// the guarded part runs as "nobody" and then as root again.
-class AsOrdinaryUser {
-public:
-    AsOrdinaryUser() : m_wasRoot(geteuid() == 0)
-    {
-        if (m_wasRoot) {
-            EXPECT_EQ(seteuid(65534), 0);
-        }
-    }
-    ~AsOrdinaryUser()
-    {
-        if (m_wasRoot) {
-            EXPECT_EQ(seteuid(0), 0);
-        }
-    }
-    AsOrdinaryUser(const AsOrdinaryUser&) = delete;
-    AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
-
-private:
-    bool m_wasRoot;
-};
 
 QString globalStatus(Connection& connection, const char* name)
 {
