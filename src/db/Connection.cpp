@@ -5,6 +5,7 @@
 #include "db/OdbcString.h"
 #include "db/RecordSet.h"
 #include "db/StatementCache.h"
+#include "db/SteppedLogin.h"
 
 #include <sys/socket.h>
 
@@ -82,8 +83,8 @@ void Connection::open(const QString& connectionString)
     const bool compress = (options & OptionCompress) && !isLocal(server);
     const unsigned long flags = compress ? CLIENT_COMPRESS : 0;
     // "localhost" reaches the local socket, as every MariaDB client takes it.
-    if (!mysql_real_connect(mysql.get(), given(host), given(user), given(password),
-                            database.isEmpty() ? nullptr : database.constData(), port, nullptr, flags))
+    if (!SteppedLogin(mysql.get(), given(host), given(user), given(password),
+                      database.isEmpty() ? nullptr : database.constData(), port, flags))
         throw DbError(QString::fromUtf8(mysql_error(mysql.get())), mysql_errno(mysql.get()));
     m_statements = std::make_shared<StatementCache>(mysql.get());
     m_mysql = std::move(mysql);
@@ -123,6 +124,11 @@ void Connection::abandon()
     // handle stays until the connection is closed, since results and statements still point at it.
     if (const auto socket = mysql_get_socket(m_mysql.get()); socket >= 0)
         ::shutdown(socket, SHUT_RDWR);
+}
+
+int Connection::socket() const
+{
+    return m_mysql ? int(mysql_get_socket(m_mysql.get())) : -1;
 }
 
 MYSQL* Connection::handle() const
