@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <cerrno>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -45,6 +46,8 @@ int wait(MYSQL* mysql, int status)
         if (left <= 0)
             return MYSQL_WAIT_TIMEOUT;
         const int ready = ::poll(&socket, 1, int(std::min<qint64>(left, SliceMs)));
+        if (ready < 0 && errno != EINTR)
+            return MYSQL_WAIT_TIMEOUT; // the socket cannot be waited on: the library gives up
         if (ready > 0) {
             int happened = 0;
             if (socket.revents & (POLLIN | POLLHUP | POLLERR))
