@@ -1,12 +1,21 @@
 #pragma once
 
+#include <atomic>
 #include <csignal>
+#include <sys/socket.h>
 
 // A request to stop long work, set from a signal handler (so only a sig_atomic_t) and read by
 // the engines between rows and between pieces of a file.
+//
+// Work that waits on a server cannot look at the flag while the server is silent. A session may
+// therefore be named here, to be cut off by cutSession(): it shuts the socket down, which is
+// allowed in a signal handler and makes a blocked read or write return at once. The work sees its
+// session fail after the request and takes the failure for the stop it is.
 namespace Cancel {
 
 inline volatile std::sig_atomic_t requestedFlag = 0;
+inline std::atomic<int> sessionSocket{-1};
+static_assert(std::atomic<int>::is_always_lock_free, "read from a signal handler");
 
 inline void request()
 {
@@ -15,6 +24,17 @@ inline void request()
 inline bool requested()
 {
     return requestedFlag != 0;
+}
+
+// The socket of the session that cutSession() cuts off (-1: none), until the next call.
+inline void setSessionSocket(int socket)
+{
+    sessionSocket.store(socket);
+}
+inline void cutSession()
+{
+    if (const int socket = sessionSocket.load(); socket >= 0)
+        ::shutdown(socket, SHUT_RDWR);
 }
 
 } // namespace Cancel

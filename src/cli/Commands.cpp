@@ -89,18 +89,19 @@ public:
     int finish(const QString& fatal = QString())
     {
         m_watcher.finish();
-        // A failure that follows a stop signal is the signal's doing (a read it cut short, say).
+        // A failure that follows a stop signal is the signal's doing (a session it cut off, say).
         report.cancelled = report.cancelled || Cancel::requested();
+        const QString error = report.cancelled ? QString() : fatal;
         const double seconds = m_watcher.seconds();
-        if (!fatal.isEmpty())
-            PrintError(fatal);
+        if (!error.isEmpty())
+            PrintError(error);
         if (!m_arguments.has(QStringLiteral("quiet")) || report.cancelled)
             std::fprintf(stderr, "%s\n", SummaryLine(m_arguments.command, report, seconds).toLocal8Bit().constData());
         if (m_arguments.has(QStringLiteral("json")))
-            printOut(SummaryJson(m_arguments.command, report, seconds, fatal));
+            printOut(SummaryJson(m_arguments.command, report, seconds, error));
         if (report.cancelled)
             return ExitStatus::Interrupted;
-        return fatal.isEmpty() && report.failures.isEmpty() ? ExitStatus::Done : ExitStatus::SomeFailed;
+        return error.isEmpty() && report.failures.isEmpty() ? ExitStatus::Done : ExitStatus::SomeFailed;
     }
 
 private:
@@ -163,6 +164,15 @@ int upload(Connection& connection, const Arguments& arguments)
     return transfer.finish();
 }
 
+// Names the session to the stop signals, which cut it off (base/Cancel.h), for as long as it is open.
+class SessionCutOff {
+public:
+    explicit SessionCutOff(const Connection& connection) { Cancel::setSessionSocket(connection.socket()); }
+    ~SessionCutOff() { Cancel::setSessionSocket(-1); }
+    SessionCutOff(const SessionCutOff&) = delete;
+    SessionCutOff& operator=(const SessionCutOff&) = delete;
+};
+
 } // namespace
 
 int RunCommand(const Arguments& arguments)
@@ -193,6 +203,8 @@ int RunCommand(const Arguments& arguments)
         const bool uploading = arguments.command == QLatin1String("upload");
         connection.open(BuildConnectionString(login.values) + (uploading ? UploadOption : QString()));
     } catch (const DbError& error) {
+        if (Cancel::requested())
+            return Transfer(arguments).finish();
         PrintError(QStringLiteral("login failed: ") + error.message());
         if (arguments.has(QStringLiteral("json")))
             printOut(SummaryJson(arguments.command, TransferReport(), 0,
@@ -200,6 +212,7 @@ int RunCommand(const Arguments& arguments)
         return ExitStatus::UsageOrLogin;
     }
 
+    const SessionCutOff cutOff(connection);
     const bool json = arguments.has(QStringLiteral("json"));
     try {
         if (arguments.command == QLatin1String("tables"))
@@ -211,6 +224,8 @@ int RunCommand(const Arguments& arguments)
         else
             return upload(connection, arguments);
     } catch (const DbError& error) {
+        if (Cancel::requested())
+            return Transfer(arguments).finish();
         PrintError(error.message());
         return ExitStatus::SomeFailed;
     }

@@ -20,7 +20,7 @@ Output:
   --help                    this text
 
 Exit status: 0 all done, 1 some rows or files failed (each reported on standard
-error), 2 usage or login error, 130 interrupted (Ctrl-C or SIGTERM).
+error), 2 usage or login error, 130 interrupted (Ctrl-C, SIGTERM or SIGHUP).
 )";
 
 const char* const ProgramHelp = R"(Usage: ferrowind-cli COMMAND [OPTIONS] ...

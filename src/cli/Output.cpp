@@ -1,5 +1,7 @@
 #include "cli/Output.h"
 
+#include "base/ShownText.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,11 +17,32 @@ QString megabytes(qint64 bytes)
     return QString::number(double(bytes) / 1e6, 'f', 1) + QStringLiteral(" MB");
 }
 
+// JSON escapes the C0 controls but lets DEL and the C1 controls through, and a terminal may act
+// on those: they are escaped too, which leaves the JSON as it was.
+QByteArray withControlsEscaped(const QByteArray& json)
+{
+    QByteArray escaped;
+    escaped.reserve(json.size());
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const auto byte = uchar(json[i]);
+        const auto next = i + 1 < json.size() ? uchar(json[i + 1]) : 0;
+        if (byte == 0x7f) {
+            escaped += "\\u007f";
+        } else if (byte == 0xc2 && next >= 0x80 && next <= 0x9f) { // U+0080 to U+009F in UTF-8
+            escaped += "\\u00" + QByteArray::number(next, 16);
+            ++i;
+        } else {
+            escaped += char(byte);
+        }
+    }
+    return escaped;
+}
+
 } // namespace
 
 void PrintError(const QString& text)
 {
-    std::fprintf(stderr, "ferrowind-cli: %s\n", text.toLocal8Bit().constData());
+    std::fprintf(stderr, "ferrowind-cli: %s\n", ShownText(text).toLocal8Bit().constData());
 }
 
 ConsoleWatcher::ConsoleWatcher(bool showProgress) : m_showProgress(showProgress && isatty(STDERR_FILENO))
@@ -46,7 +69,7 @@ void ConsoleWatcher::moved(const TransferReport& report)
                              .arg(megabytes(report.bytes))
                              .arg(rate, 0, 'f', 1)
                              .arg(report.current);
-    std::fprintf(stderr, "\r\033[K%s", line.toLocal8Bit().constData());
+    std::fprintf(stderr, "\r\033[K%s", ShownText(line).toLocal8Bit().constData());
     std::fflush(stderr);
     m_lineShown = true;
 }
@@ -68,16 +91,18 @@ void ConsoleWatcher::finish()
 
 QString SummaryLine(const QString& command, const TransferReport& report, double seconds)
 {
-    return QStringLiteral("%1: %2 rows, %3 files, %4, %5 skipped, %6 failed%7 in %8 s%9")
-        .arg(command)
-        .arg(report.rows)
-        .arg(report.files)
-        .arg(megabytes(report.bytes))
-        .arg(report.skipped)
-        .arg(report.failures.size())
-        .arg(report.verified > 0 ? QStringLiteral(", %1 verified").arg(report.verified) : QString())
-        .arg(seconds, 0, 'f', 2)
-        .arg(report.cancelled ? QStringLiteral(" (interrupted)") : QString());
+    const QString line =
+        QStringLiteral("%1: %2 rows, %3 files, %4, %5 skipped, %6 failed%7 in %8 s%9")
+            .arg(command)
+            .arg(report.rows)
+            .arg(report.files)
+            .arg(megabytes(report.bytes))
+            .arg(report.skipped)
+            .arg(report.failures.size())
+            .arg(report.verified > 0 ? QStringLiteral(", %1 verified").arg(report.verified) : QString())
+            .arg(seconds, 0, 'f', 2)
+            .arg(report.cancelled ? QStringLiteral(" (interrupted)") : QString());
+    return ShownText(line);
 }
 
 QByteArray SummaryJson(const QString& command, const TransferReport& report, double seconds, const QString& error)
@@ -94,5 +119,5 @@ QByteArray SummaryJson(const QString& command, const TransferReport& report, dou
     };
     if (!error.isEmpty())
         summary.insert(QStringLiteral("error"), error);
-    return QJsonDocument(summary).toJson(QJsonDocument::Compact) + '\n';
+    return withControlsEscaped(QJsonDocument(summary).toJson(QJsonDocument::Compact)) + '\n';
 }

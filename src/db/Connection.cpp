@@ -5,6 +5,7 @@
 #include "db/OdbcString.h"
 #include "db/RecordSet.h"
 #include "db/StatementCache.h"
+#include "db/SteppedLogin.h"
 
 #include <sys/socket.h>
 
@@ -95,8 +96,8 @@ void Connection::open(const QString& connectionString)
         const unsigned tcp = MYSQL_PROTOCOL_TCP;
         mysql_options(mysql.get(), MYSQL_OPT_PROTOCOL, &tcp);
     }
-    if (!mysql_real_connect(mysql.get(), given(host), given(user), given(password),
-                            database.isEmpty() ? nullptr : database.constData(), port, nullptr, flags))
+    if (!SteppedLogin(mysql.get(), given(host), given(user), given(password),
+                      database.isEmpty() ? nullptr : database.constData(), port, flags))
         throw DbError(QString::fromUtf8(mysql_error(mysql.get())), mysql_errno(mysql.get()));
     m_statements = std::make_shared<StatementCache>(mysql.get());
     m_mysql = std::move(mysql);
@@ -136,6 +137,11 @@ void Connection::abandon()
     // handle stays until the connection is closed, since results and statements still point at it.
     if (const auto socket = mysql_get_socket(m_mysql.get()); socket >= 0)
         ::shutdown(socket, SHUT_RDWR);
+}
+
+int Connection::socket() const
+{
+    return m_mysql ? int(mysql_get_socket(m_mysql.get())) : -1;
 }
 
 MYSQL* Connection::handle() const

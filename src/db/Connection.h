@@ -54,6 +54,9 @@ public:
     // session fails. Closing it, or destroying it, still frees the handle.
     void abandon();
 
+    // The session's socket, or -1 when the connection is not open.
+    int socket() const;
+
     // The live handle; throws when the connection is not open.
     MYSQL* handle() const;
     // The statements of this session that may be used again; it dies with the session.

@@ -4,6 +4,7 @@
 #include "base/FileError.h"
 #include "base/TransferReport.h"
 #include "db/Connection.h"
+#include "db/DbError.h"
 #include "db/FieldType.h"
 #include "db/RecordSet.h"
 #include "db/SqlName.h"
@@ -72,11 +73,13 @@ bool RunDownload(Connection& connection, const DownloadOptions& options, Transfe
     ExportNames names(options.prefix, options.extension, options.pad);
     const Field& value = records.field(0);
     const int nameColumn = options.verify ? 2 : 1;
+    qint64 inHand = 1; // the row being read or written, which a failure of the session fails
     try {
         while (!records.eof()) {
             if (Cancel::requested())
                 throw Cancelled();
             const qint64 number = ++report.rows;
+            inHand = number;
             if (value.isNull()) {
                 ++report.skipped;
             } else {
@@ -101,12 +104,21 @@ bool RunDownload(Connection& connection, const DownloadOptions& options, Transfe
                 }
             }
             watcher.moved(report);
+            inHand = number + 1;
             records.moveNext();
         }
     } catch (const Cancelled&) {
         report.cancelled = true;
         connection.abandon(); // the rest of the result is not read
         return true;
+    } catch (const DbError& error) {
+        connection.abandon();
+        if (Cancel::requested()) { // the stop cut the session off
+            report.cancelled = true;
+            return true;
+        }
+        report.failures.append({QStringLiteral("row %1").arg(inHand), error.message()});
+        throw;
     } catch (...) {
         connection.abandon();
         throw;

@@ -20,7 +20,8 @@ struct DownloadOptions {
 // The download of the command line: the window's numbering, type check and atomic files, plus
 // names from a column, padding, verification and cancellation (Cancel::requested()). Each row's
 // failure to be written or verified is reported and the run goes on; a failure of the server ends
-// it by throwing DbError (the session is dropped). Returns false, writing nothing, when the field
+// it by throwing DbError (the session is dropped), the row in hand counted as failed. A failure
+// after a stop request is the stop's doing: the run ends cancelled. Returns false, writing nothing, when the field
 // is not binary (typeOut then holds its type).
 bool RunDownload(Connection& connection, const DownloadOptions& options, TransferReport& report,
                  TransferWatcher& watcher, int& typeOut);

@@ -148,6 +148,10 @@ void RunUpload(Connection& connection, const UploadOptions& options, const QStri
             fail(error.message());
         } catch (const DbError& error) {
             report.bytes = before;
+            if (Cancel::requested()) { // the stop cut the session off: the file was not stored
+                report.cancelled = true;
+                break;
+            }
             fail(error.message());
             if (!connection.isOpen())
                 throw;

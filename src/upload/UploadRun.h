@@ -26,7 +26,8 @@ QString UploadRefusal(const QString& path);
 
 // The upload of the command line: one new row per file through the window's streaming insert,
 // in the order given; a refused or failed file is reported and the run goes on. Stops between
-// pieces at Cancel::requested(), dropping the session so that the row in hand is not stored.
+// pieces at Cancel::requested(), dropping the session so that the row in hand is not stored;
+// a failure of the session after a stop request is the stop's doing.
 // With verify, the table needs an AUTO_INCREMENT column to find each new row: without one it
 // throws DbError before storing anything.
 void RunUpload(Connection& connection, const UploadOptions& options, const QStringList& paths, TransferReport& report,

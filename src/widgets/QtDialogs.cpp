@@ -1,5 +1,7 @@
 #include "widgets/QtDialogs.h"
 
+#include "base/ShownText.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -7,12 +9,11 @@
 
 namespace {
 
-// Messages are composed with CR and CR LF; only here do they become line breaks.
-QString shownText(QString text)
+// Messages are composed with CR and CR LF; only here do they become line breaks. They may hold
+// names and words from the server, so any other control character is shown escaped.
+QString shownText(const QString& text)
 {
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
+    return ShownText(text, LineBreaks::Kept);
 }
 
 QWidget* owner()
@@ -24,8 +25,8 @@ QWidget* owner()
 
 void QtDialogs::message(const QString& text, const QString& title, Icon icon)
 {
-    QMessageBox box(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon, title, shownText(text),
-                    QMessageBox::Ok, owner());
+    QMessageBox box(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon, ShownText(title),
+                    shownText(text), QMessageBox::Ok, owner());
     box.setTextFormat(Qt::PlainText); // names and server messages are shown as they are, never as markup
     box.exec();
 }
@@ -34,7 +35,7 @@ QString QtDialogs::input(const QString& prompt, const QString& title, const QStr
 {
     bool ok = false;
     const QString answer =
-        QInputDialog::getText(owner(), title, shownText(prompt), QLineEdit::Normal, defaultAnswer, &ok);
+        QInputDialog::getText(owner(), ShownText(title), shownText(prompt), QLineEdit::Normal, defaultAnswer, &ok);
     return ok ? answer : QString();
 }
 

@@ -1,4 +1,5 @@
 // ferrowind-cli run as a user runs it: a child process against the throwaway server, real files.
+#include "LoopbackProxy.h"
 #include "TestServer.h"
 
 #include "db/DbError.h"
@@ -17,6 +18,11 @@
 #include <QThread>
 #include <csignal>
 #include <mysql.h>
+#include <numeric>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,9 +38,10 @@ protected:
     QStringList login() const
     {
         const LoginValues values = db->login();
-        return {QStringLiteral("-h"), values.server, QStringLiteral("-P"), values.port,
+        return {QStringLiteral("-h"), values.server, QStringLiteral("-P"), m_port.isEmpty() ? values.port : m_port,
                 QStringLiteral("-u"), values.user,   QStringLiteral("-D"), values.database};
     }
+    QString m_port; // set: the program logs in through this port of the same host
 
     // The login options follow the arguments, unless the arguments hold "--no-login": then the
     // program finds the login values the windows saved, in a settings folder of the test's own.
@@ -150,6 +157,8 @@ TEST_F(CliTest, DownloadUploadDownloadIsByteIdentical)
     ASSERT_EQ(first.exitCode, 0) << first.err.constData();
     EXPECT_EQ(first.json()["rows"].toInt(), 7);
     EXPECT_EQ(first.json()["skipped"].toInt(), 1);
+    EXPECT_EQ(first.json()["files"].toInt(), 6);
+    EXPECT_EQ(first.json()["bytes"].toInteger(), std::accumulate(lengths.begin(), lengths.end(), qsizetype(0)));
     const Outcome upload = run({"upload", "second", "data", one.path(), "--json"});
     ASSERT_EQ(upload.exitCode, 0) << upload.err.constData();
     EXPECT_EQ(upload.json()["rows"].toInt(), 5); // the empty file adds no row
@@ -288,10 +297,13 @@ TEST_F(CliTest, ExitStatusAndJson)
     sql("CREATE TABLE Pics (id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(20), data LONGBLOB)");
     sql("CREATE TABLE apples (data LONGBLOB)");
     sql("CREATE TABLE sysinfo (data LONGBLOB)");
+    sql("CREATE TABLE SysLog (data LONGBLOB)");
+    sql("CREATE TABLE mysys (data LONGBLOB)");
     QTemporaryDir files;
     writeFile(files.filePath("good"), "bytes");
     const LoginValues values = db->login();
     writeFile(files.filePath("client.cnf"), "[client]\npassword=\"" + values.password.toUtf8() + "\"\n");
+    writeFile(files.filePath("wrong.cnf"), "[client]\npassword=wrong\n");
     struct Case {
         QStringList arguments;
         int exitCode;
@@ -308,10 +320,21 @@ TEST_F(CliTest, ExitStatusAndJson)
         {{"tables", "-psecret"}, 2, "", "never taken from the command line"},
         {{"download", "Pics", "data", "/nonexistent-folder"}, 2, "", "not a folder"},
         {{"tables", "--json"}, 2, "\"error\":\"login failed: ", "login failed", "wrong password"},
-        {{"tables"}, 0, "apples\nPics\n", ""},
-        {{"tables", "-p"}, 0, "apples\nPics\n", "Enter password", "wrong password", values.password.toUtf8() + "\n"},
-        {{"tables", "--defaults-file", files.filePath("client.cnf")}, 0, "apples\nPics\n", "", ""},
-        {{"tables", "--no-login"}, 0, "apples\nPics\n", "", "wrong password"},
+        {{"tables"}, 0, "apples\nmysys\nPics\n", ""},
+        {{"tables", "-p"},
+         0,
+         "apples\nmysys\nPics\n",
+         "Enter password",
+         "wrong password",
+         values.password.toUtf8() + "\n"},
+        {{"tables", "--defaults-file", files.filePath("client.cnf")}, 0, "apples\nmysys\nPics\n", "", ""},
+        {{"tables", "--defaults-file=" + files.filePath("client.cnf")}, 0, "apples\nmysys\nPics\n", "", ""},
+        // The option file alone is a login option: the login the windows saved is not used.
+        {{"tables", "--no-login", "--defaults-file", files.filePath("wrong.cnf")}, 2, "", "login failed", ""},
+        {{"tables", "--json"}, 0, "[\"apples\",\"mysys\",\"Pics\"]\n", ""},
+        {{"download", "Pics", "data", files.path(), "--pad", "-1"}, 2, "", "--pad takes a number"},
+        {{"download", "Pics", "data", files.path(), "--pattern", "*"}, 2, "", "does not belong to \"download\""},
+        {{"tables", "--no-login"}, 0, "apples\nmysys\nPics\n", "", "wrong password"},
         {{"fields", "Pics", "--json"}, 0, "[\"data\",\"id\",\"name\"]", ""},
         {{"download", "Pics", "name", files.path()}, 1, "", "does not appear to be a blob"},
         {{"download", "nosuch", "data", files.path(), "--json"}, 1, "\"error\":", "nosuch"},
@@ -330,6 +353,193 @@ TEST_F(CliTest, ExitStatusAndJson)
             EXPECT_EQ(result.err, QByteArray());
         }
     }
+}
+
+TEST_F(CliTest, DownloadNumbersNamesAndVerifiesEveryRow)
+{
+    sql("CREATE TABLE rows3 (id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(20), data LONGBLOB)");
+    sql("INSERT INTO rows3 (name, data) VALUES ('a', 'one'), ('b', NULL), ('c', 'three')");
+    // Each read of the view's value differs, so that the server's hash never matches the bytes sent.
+    sql("CREATE FUNCTION tick() RETURNS INT NOT DETERMINISTIC RETURN (@tick := COALESCE(@tick, 0) + 1)");
+    sql("CREATE VIEW changing AS SELECT CONCAT(data, tick()) AS data FROM rows3 WHERE data IS NOT NULL");
+    struct Case {
+        QStringList options;
+        QMap<QString, QByteArray> files;
+        int verified;
+        int failed;
+    };
+    const QList<Case> cases{
+        {{"rows3"}, {{"1.", "one"}, {"3.", "three"}}, 0, 0}, // a NULL uses up its number
+        {{"rows3", "--verify", "--name-from", "name"}, {{"a.", "one"}, {"c.", "three"}}, 2, 0},
+        {{"changing", "--verify"}, {}, 0, 2},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir out;
+        const Outcome result =
+            run(QStringList{"download", c.options[0], "data", out.path(), "--json"} + c.options.mid(1));
+        const std::string label = c.options.join(' ').toStdString();
+        EXPECT_EQ(result.exitCode, c.failed ? 1 : 0) << label << result.err.constData();
+        EXPECT_EQ(filesBelow(out.path()), c.files) << label;
+        EXPECT_EQ(result.json()["verified"].toInt(), c.verified) << label;
+        EXPECT_EQ(result.json()["failed"].toArray().size(), c.failed) << label;
+    }
+}
+
+TEST_F(CliTest, ControlCharactersInNamesAndMessagesAreShownEscaped)
+{
+    // A name too long for the file system fails its row, and the message quotes it.
+    sql("CREATE TABLE named (name VARBINARY(400), data LONGBLOB)");
+    sql("INSERT INTO named VALUES (CONCAT(X'1b5b324a', REPEAT('n', 300), X'09c29bc3a9'), 'x')");
+    QTemporaryDir out;
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        QByteArray shown; // in standard error
+    };
+    const QList<Case> cases{
+        {{"download", "named", "data", out.path(), "--name-from", "name", "--json"}, 1, "\\x1b[2Jnnn"},
+        {{"download", "named", "data", out.path(), "--name-from", "name", "--json"}, 1, "nn\\t\\u009bé"},
+        {{"download", "named", "data", "/no\x1b]0;where\x07"}, 2, "\"/no\\x1b]0;where\\x07\" is not a folder"},
+    };
+    for (const Case& c : cases) {
+        const Outcome result = run(c.arguments);
+        const std::string label = c.arguments.join(' ').toStdString();
+        EXPECT_EQ(result.exitCode, c.exitCode) << label;
+        EXPECT_TRUE(result.err.contains(c.shown)) << label << result.err.constData();
+        // Nothing in either output is a control character but the line ends.
+        for (const QByteArray& output : {result.err, result.out})
+            for (const char* raw : {"\x1b", "\x07", "\t", "\xc2\x9b"})
+                EXPECT_FALSE(output.contains(raw)) << label << output.constData();
+    }
+    const Outcome json = run(cases[0].arguments);
+    const QJsonArray failed = json.json()["failed"].toArray();
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_TRUE(failed[0].toObject()["reason"].toString().contains(QStringLiteral("\x1b[2Jnnn"))); // the name itself
+}
+
+TEST_F(CliTest, ASessionKilledMidDownloadIsCountedAsAFailedRow)
+{
+    sql("CREATE TABLE source (id INT AUTO_INCREMENT PRIMARY KEY, data LONGBLOB)");
+    for (int i = 0; i < 40; ++i)
+        insertHex("source", bytesOf(100000, i));
+    sql("CREATE VIEW slow AS SELECT IF(SLEEP(0.05) = 0, data, NULL) AS data FROM source ORDER BY id");
+    QTemporaryDir out;
+    QProcess process;
+    start(process, {"download", "slow", "data", out.path(), "--json"});
+    QElapsedTimer waited;
+    waited.start();
+    while (QDir(out.path()).count() - 2 < 3 && waited.elapsed() < 20000)
+        QThread::msleep(20);
+    const QByteArray id = column(QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '%1' "
+                                                "AND INFO LIKE 'Select%slow%' AND ID <> CONNECTION_ID()")
+                                     .arg(db->name()))
+                              .value(0);
+    ASSERT_FALSE(id.isEmpty());
+    sql("KILL CONNECTION " + id);
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitCode(), 1);
+    const QJsonObject summary = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+    const QJsonArray failed = summary["failed"].toArray();
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_EQ(failed[0].toObject()["item"].toString(), QStringLiteral("row %1").arg(summary["rows"].toInt() + 1));
+    EXPECT_FALSE(summary["error"].toString().isEmpty());
+    EXPECT_FALSE(summary["cancelled"].toBool());
+    EXPECT_TRUE(process.readAllStandardError().contains(" 1 failed"));
+}
+
+// The stop cuts the session off: a server that went silent, at the login or halfway, holds nothing up.
+TEST_F(CliTest, AStopEndsTheRunPromptlyWhenTheServerIsSilent)
+{
+    sql("CREATE TABLE source (id INT AUTO_INCREMENT PRIMARY KEY, data LONGBLOB)");
+    for (int i = 0; i < 40; ++i)
+        insertHex("source", bytesOf(100000, i));
+    sql("CREATE VIEW slow AS SELECT IF(SLEEP(0.05) = 0, data, NULL) AS data FROM source ORDER BY id");
+    sql("CREATE TABLE target (id INT AUTO_INCREMENT PRIMARY KEY, data LONGBLOB)");
+    sql("CREATE TRIGGER slow_insert BEFORE INSERT ON target FOR EACH ROW SET @pause = SLEEP(0.05)");
+    QTemporaryDir files, out;
+    for (int i = 0; i < 40; ++i)
+        writeFile(files.filePath(QStringLiteral("f%1").arg(i, 2, 10, QLatin1Char('0'))), bytesOf(1024 * 1024, i));
+    struct Case {
+        const char* phase;
+        QStringList arguments;
+        int signal;
+        std::function<qsizetype()> done; // null: silent from the start
+    };
+    const QList<Case> cases{
+        {"login", {"download", "slow", "data", out.path(), "--json"}, SIGHUP, nullptr},
+        {"download",
+         {"download", "slow", "data", out.path(), "--json"},
+         SIGINT,
+         [&] { return QDir(out.path()).count() - 2; }},
+        {"upload",
+         {"upload", "target", "data", files.path(), "--json"},
+         SIGTERM,
+         [&] { return column("SELECT COUNT(*) FROM target").value(0).toLongLong(); }},
+    };
+    for (const Case& c : cases) {
+        LoopbackProxy proxy(db->login().port.toInt());
+        m_port = QString::number(proxy.port());
+        if (!c.done)
+            proxy.goSilent();
+        QProcess process;
+        start(process, c.arguments);
+        QElapsedTimer waited;
+        waited.start();
+        while (c.done && c.done() < 2 && waited.elapsed() < 20000)
+            QThread::msleep(20);
+        proxy.goSilent();
+        QThread::msleep(500); // the program now waits on the server
+        ::kill(pid_t(process.processId()), c.signal);
+        waited.restart();
+        ASSERT_TRUE(process.waitForFinished(20000)) << c.phase;
+        EXPECT_LT(waited.elapsed(), 5000) << c.phase; // it waited 30 s and more before
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << c.phase;
+        EXPECT_EQ(process.exitCode(), 130) << c.phase;
+        const QByteArray err = process.readAllStandardError();
+        EXPECT_TRUE(err.contains("(interrupted)")) << c.phase << err.constData();
+        EXPECT_FALSE(err.contains("Lost connection")) << c.phase << err.constData();
+        const QJsonObject summary = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+        EXPECT_TRUE(summary["cancelled"].toBool()) << c.phase;
+        EXPECT_EQ(summary["failed"].toArray().size(), 0) << c.phase;
+    }
+}
+
+TEST_F(CliTest, PasswordIsReadWithoutEcho)
+{
+    const QByteArray password = db->login().password.toUtf8();
+    std::vector<QByteArray> arguments;
+    for (const QString& argument : QStringList{QStringLiteral(FERROWIND_CLI), "tables", "-p"} + login())
+        arguments.push_back(argument.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& each : arguments)
+        argv.push_back(each.data());
+    argv.push_back(nullptr);
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(child, 0);
+    if (child == 0) { // only calls that are safe after a fork, up to the exec
+        ::unsetenv("MYSQL_PWD");
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    // Type the password once the program has turned the echo off (or after a while, when it never does).
+    QElapsedTimer waited;
+    waited.start();
+    termios settings{};
+    while (waited.elapsed() < 3000 && (tcgetattr(terminal, &settings) != 0 || (settings.c_lflag & ECHO)))
+        QThread::msleep(10);
+    ASSERT_EQ(::write(terminal, password.constData(), size_t(password.size())), password.size());
+    ASSERT_EQ(::write(terminal, "\n", 1), 1);
+    QByteArray shown;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(terminal, buffer, sizeof buffer)) > 0;)
+        shown.append(buffer, got);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(terminal);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown.constData();
+    EXPECT_TRUE(shown.contains("Enter password")) << shown.constData();
+    EXPECT_FALSE(shown.contains(password)) << shown.constData();
 }
 
 } // namespace

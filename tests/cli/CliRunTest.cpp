@@ -1,0 +1,114 @@
+// The command line's engines run in process, where a test can make its stop request at an exact
+// point of the run.
+#include "TestServer.h"
+
+#include "base/Cancel.h"
+#include "base/Progress.h"
+#include "base/TransferReport.h"
+#include "db/ConnectionString.h"
+#include "db/RecordSet.h"
+#include "download/DownloadRun.h"
+#include "upload/UploadRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
+
+namespace {
+
+// Asks for a stop when the report first meets the condition, as a Ctrl-C at that moment would.
+class StopWhen : public TransferWatcher {
+public:
+    explicit StopWhen(std::function<bool(const TransferReport&)> condition) : m_condition(std::move(condition)) {}
+    void moved(const TransferReport& report) override
+    {
+        if (m_condition(report))
+            Cancel::request();
+    }
+
+private:
+    std::function<bool(const TransferReport&)> m_condition;
+};
+
+class CliRunTest : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        if (db)
+            session.open(BuildConnectionString(db->login()));
+    }
+    void TearDown() override { Cancel::requestedFlag = 0; }
+
+    qint64 bytesSent()
+    {
+        RecordSet status = db->connection().execute(QStringLiteral("SHOW GLOBAL STATUS LIKE 'Bytes_sent'"));
+        return status.field(1).value().toLongLong();
+    }
+    qint64 count(const QString& table)
+    {
+        return db->connection().execute(QStringLiteral("SELECT COUNT(*) FROM ") + table).field(0).value().toLongLong();
+    }
+
+    Connection session;
+    QTemporaryDir folder;
+};
+
+TEST_F(CliRunTest, AStopInsideARowEndsTheDownloadThereAndCutsTheSessionOff)
+{
+    constexpr qint64 Rows = 40, Size = 4 * 1024 * 1024;
+    db->exec(QStringLiteral("CREATE TABLE big (data LONGBLOB)"));
+    db->exec(QStringLiteral("INSERT INTO big SELECT REPEAT('z', %1) FROM seq_1_to_%2").arg(Size).arg(Rows));
+    const qint64 sentBefore = bytesSent();
+    DownloadOptions options;
+    options.table = QStringLiteral("big");
+    options.field = QStringLiteral("data");
+    options.folder = folder.path();
+    TransferReport report;
+    StopWhen afterFirstPiece([](const TransferReport& r) { return r.bytes > 0; });
+    int type = 0;
+    ASSERT_TRUE(RunDownload(session, options, report, afterFirstPiece, type));
+    EXPECT_TRUE(report.cancelled);
+    EXPECT_EQ(report.files, 0);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList());
+    session.close();
+    EXPECT_LT(bytesSent() - sentBefore, Rows * Size / 2) << "the server sent the rest of the table";
+}
+
+TEST_F(CliRunTest, AStopBetweenSmallFilesStoresNoFurtherFile)
+{
+    db->exec(QStringLiteral("CREATE TABLE target (data LONGBLOB)"));
+    QStringList paths;
+    for (int i = 0; i < 5; ++i) {
+        paths.append(folder.filePath(QString::number(i)));
+        QFile file(paths.last());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("small");
+    }
+    TransferReport report;
+    StopWhen duringFirstFile([](const TransferReport& r) { return !r.current.isEmpty(); });
+    UploadOptions options;
+    options.table = QStringLiteral("target");
+    options.field = QStringLiteral("data");
+    RunUpload(session, options, paths, report, duringFirstFile);
+    EXPECT_TRUE(report.cancelled);
+    EXPECT_LE(report.rows, 1); // a file of one piece may be stored whole
+    session.close();
+    EXPECT_EQ(count(QStringLiteral("target")), report.rows);
+}
+
+TEST(FolderUploadFilesTest, LeavesOutHiddenNamesAndNamesBeginningWithATilde)
+{
+    QTemporaryDir folder;
+    for (const char* name : {"a", "~b", "c~", ".d", "e~f"}) {
+        QFile file(folder.filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    Progress progress;
+    const QString base = folder.path() + QLatin1Char('/');
+    EXPECT_EQ(FolderUploadFiles(folder.path(), QStringLiteral("*"), false, progress),
+              (QStringList{base + "a", base + "c~", base + "e~f"}));
+}
+
+} // namespace
