@@ -10,23 +10,35 @@
 
 namespace {
 
-// A file that someone appends to while it goes in, at the upload's first yield.
-class GrowingFile : public Progress {
+// Someone changes the file at the upload's first yield, in one of two ways.
+enum class Change { Append, RewriteSameSize };
+
+class ChangingFile : public Progress {
 public:
-    explicit GrowingFile(QString path) : m_path(std::move(path)) {}
+    ChangingFile(QString path, Change change) : m_path(std::move(path)), m_change(change) {}
     void yield() override
     {
-        if (m_grown)
+        if (m_changed)
             return;
         QFile file(m_path);
-        ASSERT_TRUE(file.open(QIODevice::Append));
-        file.write(QByteArray(5000, 'g'));
-        m_grown = true;
+        if (m_change == Change::Append) {
+            ASSERT_TRUE(file.open(QIODevice::Append));
+            file.write(QByteArray(5000, 'g'));
+        } else {
+            // Other bytes of the same length: only its time of change tells. The system's clock
+            // may not have moved on since the first write.
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            file.write(QByteArray(3 * ChunkSize, 'b'));
+            ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+        }
+        m_changed = true;
     }
+    bool changed() const { return m_changed; }
 
 private:
     QString m_path;
-    bool m_grown = false;
+    Change m_change;
+    bool m_changed = false;
 };
 
 class BlobImportTest : public DatabaseTest {};
@@ -34,54 +46,21 @@ class BlobImportTest : public DatabaseTest {};
 TEST_F(BlobImportTest, AFileThatChangesWhileItGoesInIsNotStored)
 {
     db->exec(QStringLiteral("CREATE TABLE pics (photo LONGBLOB)"));
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("growing.bin"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(3 * ChunkSize, 'a'));
-    file.close();
-    GrowingFile progress(path);
-    EXPECT_THROW(StoreFileAsBlob(db->connection(), QStringLiteral("pics"), QStringLiteral("photo"), path, progress),
-                 FileError);
-    RecordSet rows = db->connection().execute(QStringLiteral("SELECT COUNT(*) FROM pics"));
-    EXPECT_EQ(rows.field(0).value(), QByteArray("0"));
-}
-
-// Rewritten with other bytes of the same length: only its time of change tells.
-TEST_F(BlobImportTest, AFileRewrittenToTheSameSizeWhileItGoesInIsNotStored)
-{
-    db->exec(QStringLiteral("CREATE TABLE pics (photo LONGBLOB)"));
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("rewritten.bin"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(3 * ChunkSize, 'a'));
-    file.close();
-    bool rewritten = false;
-    class Rewrite : public Progress {
-    public:
-        Rewrite(QString path, bool& done) : m_path(std::move(path)), m_done(done) {}
-        void yield() override
-        {
-            if (m_done)
-                return;
-            QFile again(m_path);
-            ASSERT_TRUE(again.open(QIODevice::ReadWrite));
-            again.write(QByteArray(3 * ChunkSize, 'b'));
-            // The system's clock may not have moved on since the first write.
-            ASSERT_TRUE(again.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
-            m_done = true;
-        }
-
-    private:
-        QString m_path;
-        bool& m_done;
-    } progress(path, rewritten);
-    EXPECT_THROW(StoreFileAsBlob(db->connection(), QStringLiteral("pics"), QStringLiteral("photo"), path, progress),
-                 FileError);
-    EXPECT_TRUE(rewritten);
-    RecordSet rows = db->connection().execute(QStringLiteral("SELECT COUNT(*) FROM pics"));
-    EXPECT_EQ(rows.field(0).value(), QByteArray("0"));
+    for (const Change change : {Change::Append, Change::RewriteSameSize}) {
+        SCOPED_TRACE(int(change));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("changing.bin"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(3 * ChunkSize, 'a'));
+        file.close();
+        ChangingFile progress(path, change);
+        EXPECT_THROW(StoreFileAsBlob(db->connection(), QStringLiteral("pics"), QStringLiteral("photo"), path, progress),
+                     FileError);
+        EXPECT_TRUE(progress.changed());
+        RecordSet rows = db->connection().execute(QStringLiteral("SELECT COUNT(*) FROM pics"));
+        EXPECT_EQ(rows.field(0).value(), QByteArray("0"));
+    }
 }
 
 } // namespace
