@@ -17,3 +17,10 @@ public:
 private:
     unsigned m_number;
 };
+
+// A statement that stores a row lost its session to a stop before the server answered: whether
+// the row is there, only the table can tell. Never to be reported as "not stored".
+class StoreOutcomeUnknown : public DbError {
+public:
+    using DbError::DbError;
+};

@@ -146,6 +146,11 @@ void RunUpload(Connection& connection, const UploadOptions& options, const QStri
         } catch (const FileError& error) {
             report.bytes = before;
             fail(error.message());
+        } catch (const StoreOutcomeUnknown& error) {
+            report.bytes = before;
+            report.cancelled = true;
+            fail(error.message());
+            break;
         } catch (const DbError& error) {
             report.bytes = before;
             if (Cancel::requested()) { // the stop cut the session off: the file was not stored
