@@ -13,7 +13,6 @@
 #include "fs/AtomicFile.h"
 
 #include <QCryptographicHash>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -30,30 +29,37 @@ QString selectStatement(const DownloadOptions& options)
     return sql + QStringLiteral(" FROM ") + quoteName(options.table);
 }
 
+// The value's SHA-256, in hex, read in pieces from where the library holds the row.
+QByteArray sha256Of(const Field& value, std::vector<char>& piece)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    qint64 offset = 0;
+    for (qint64 got; (got = value.read(offset, piece.data(), qint64(piece.size()))) > 0; offset += got)
+        hash.addData(QByteArrayView(piece.data(), got));
+    return hash.result().toHex();
+}
+
 // Writes the value in pieces; the file appears under its name only when whole and, with
-// serverHash given, only when its SHA-256 matches. Returns the bytes written.
+// serverHash given, only when its SHA-256 matches. The library holds the whole row, so the hash is
+// compared before the file is touched: an older file written in place is never lost to a value
+// that does not match. Returns the bytes written.
 qint64 writeValue(const Field& value, const QString& path, const QByteArray* serverHash, TransferReport& report,
                   TransferWatcher& watcher)
 {
-    AtomicFile file(path);
-    // Set up only when verifying: a plain download does no hashing work at all.
-    std::optional<QCryptographicHash> hash;
-    if (serverHash)
-        hash.emplace(QCryptographicHash::Sha256);
     std::vector<char> piece(std::size_t(std::min(PieceSize, std::max<qint64>(value.size(), 1))));
+    if (serverHash && sha256Of(value, piece) != serverHash->toLower())
+        throw FileError(
+            QStringLiteral("\"%1\": its SHA-256 differs from the server's; the file was not kept").arg(path));
+    AtomicFile file(path);
     qint64 offset = 0;
     for (qint64 got; (got = value.read(offset, piece.data(), qint64(piece.size()))) > 0; offset += got) {
-        if (Cancel::requested())
+        // A file written in place is finished, not left cut short: the value is in memory already.
+        if (Cancel::requested() && !file.writesInPlace())
             throw Cancelled();
         file.write(piece.data(), got);
-        if (serverHash)
-            hash->addData(QByteArrayView(piece.data(), got));
         report.bytes += got;
         watcher.moved(report);
     }
-    if (hash && hash->result().toHex() != serverHash->toLower())
-        throw FileError(
-            QStringLiteral("\"%1\": its SHA-256 differs from the server's; the file was not kept").arg(path));
     file.commit();
     return offset;
 }

@@ -34,6 +34,8 @@ public:
 
     void write(const char* data, qint64 size);
     void commit();
+    // The older file is being rewritten where it is: abandoning it now would leave it cut short.
+    bool writesInPlace() const { return m_way == Way::InPlace; }
 
     // Tests take the path of file systems without unnamed files.
     static void setUnnamedFilesForTesting(bool allowed);

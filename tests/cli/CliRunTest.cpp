@@ -1,5 +1,6 @@
 // The command line's engines run in process, where a test can make its stop request at an exact
 // point of the run.
+#include "AsOrdinaryUser.h"
 #include "TestServer.h"
 
 #include "base/Cancel.h"
@@ -14,6 +15,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -74,6 +77,52 @@ TEST_F(CliRunTest, AStopInsideARowEndsTheDownloadThereAndCutsTheSessionOff)
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList());
     session.close();
     EXPECT_LT(bytesSent() - sentBefore, Rows * Size / 2) << "the server sent the rest of the table";
+}
+
+// Where the folder takes no new file, an older file is written in place: a value that fails its
+// check never touches it, and a stop lets the value in hand finish rather than cut the file short.
+TEST_F(CliRunTest, AnOlderFileWrittenInPlaceIsNeverLeftHalfDone)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to hand the older file to another user";
+    constexpr qint64 Size = 3 * 1024 * 1024;
+    db->exec(QStringLiteral("CREATE TABLE big (data LONGBLOB)"));
+    db->exec(QStringLiteral("INSERT INTO big VALUES (REPEAT('z', %1))").arg(Size));
+    // Each read of the view's value differs, so the server's hash never matches the bytes sent.
+    db->exec(QStringLiteral("CREATE FUNCTION tick() RETURNS INT NOT DETERMINISTIC "
+                            "RETURN (@tick := COALESCE(@tick, 0) + 1)"));
+    db->exec(QStringLiteral("CREATE VIEW changing AS SELECT CONCAT(data, tick()) AS data FROM big"));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
+    const QByteArray older = QFile::encodeName(folder.filePath(QStringLiteral("1.bin")));
+    struct Case {
+        const char* table;
+        bool verify;
+        QByteArray after; // the file's bytes after the run
+    };
+    for (const Case& c : {Case{"changing", true, "older"}, Case{"big", false, QByteArray(Size, 'z')}}) {
+        QFile file(QString::fromUtf8(older));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("older");
+        file.close();
+        ASSERT_EQ(::chown(older.constData(), AsOrdinaryUser::Nobody, AsOrdinaryUser::Nobody), 0);
+        DownloadOptions options;
+        options.table = QString::fromLatin1(c.table);
+        options.field = QStringLiteral("data");
+        options.folder = folder.path();
+        options.extension = QStringLiteral("bin");
+        options.verify = c.verify;
+        TransferReport report;
+        StopWhen afterFirstPiece([](const TransferReport& r) { return r.bytes > 0; });
+        int type = 0;
+        {
+            const AsOrdinaryUser nobody;
+            ASSERT_TRUE(RunDownload(session, options, report, afterFirstPiece, type));
+        }
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll() == c.after) << c.table;
+        file.close();
+        Cancel::requestedFlag = 0;
+    }
 }
 
 TEST_F(CliRunTest, AStopBetweenSmallFilesStoresNoFurtherFile)
