@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,14 @@ bool unnamedFilesAllowed = true;
 bool refusedByFolder(int error)
 {
     return error == EACCES || error == EPERM;
+}
+
+// A name beside the final one while the file is written. It is cut to fit the system's limit, so
+// that any name that could be made once can also be replaced.
+QByteArray temporaryName(const QByteArray& name, int attempt)
+{
+    const QByteArray suffix = ".part" + QByteArray::number(getpid()) + "-" + QByteArray::number(attempt);
+    return name.left(NAME_MAX - suffix.size()) + suffix;
 }
 
 } // namespace
@@ -102,7 +111,7 @@ bool AtomicFile::openNamed()
 {
     // A stale temporary name left by a crash is skipped over.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        m_temporary = m_name + ".part" + QByteArray::number(getpid()) + "-" + QByteArray::number(attempt);
+        m_temporary = temporaryName(m_name, attempt);
         m_file = Descriptor(
             ::openat(m_folder.get(), m_temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (m_file.valid()) {
@@ -156,7 +165,7 @@ void AtomicFile::commitUnnamed()
         fail("write");
     // Replacing an older file: give the new one a temporary name, then rename it over.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        m_temporary = m_name + ".part" + QByteArray::number(getpid()) + "-" + QByteArray::number(attempt);
+        m_temporary = temporaryName(m_name, attempt);
         if (::linkat(AT_FDCWD, self, m_folder.get(), m_temporary.constData(), AT_SYMLINK_FOLLOW) == 0) {
             m_way = Way::Named;
             commitNamed();

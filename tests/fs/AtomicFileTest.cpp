@@ -157,6 +157,15 @@ TEST_P(AtomicFileTest, AStaleTemporaryNameIsSkipped)
     EXPECT_EQ(readFile(stale), QByteArray("stale"));
 }
 
+TEST_P(AtomicFileTest, ANameOfTheLongestLengthCanBeReplaced)
+{
+    const QString path = dir.filePath(QString(255, QLatin1Char('n')));
+    save(path, "older");
+    save(path, "newer");
+    EXPECT_EQ(readFile(path), QByteArray("newer"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
 // Root downloading into a user's folder must leave the user's files the user's.
 TEST_P(AtomicFileTest, RootReplacingAnOlderFileKeepsItsOwnerAndGroup)
 {
