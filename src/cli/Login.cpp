@@ -1,11 +1,14 @@
 #include "cli/Login.h"
 
+#include "base/Cancel.h"
 #include "base/Settings.h"
 #include "cli/Arguments.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <poll.h>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
@@ -40,18 +43,35 @@ private:
     bool m_active = false;
 };
 
+// One byte of standard input, or false at its end. The stop signals restart a read, so the wait
+// is a poll, which they do end: Ctrl-C at the prompt stops the program with the echo back on.
+bool readByte(char& byte)
+{
+    for (;;) {
+        if (Cancel::requested())
+            throw DbError(QStringLiteral("The password prompt was stopped."));
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        const int ready = ::poll(&input, 1, 100);
+        if (ready < 0 && errno != EINTR)
+            throw DbError(QStringLiteral("Could not read the password."));
+        if (ready <= 0)
+            continue;
+        const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
+        if (got < 0 && errno != EINTR)
+            throw DbError(QStringLiteral("Could not read the password."));
+        if (got >= 0)
+            return got == 1;
+    }
+}
+
 QString askPassword()
 {
     std::fputs("Enter password: ", stderr);
     std::fflush(stderr);
     std::string line;
-    {
-        const EchoOff echoOff(STDIN_FILENO);
-        for (int c; (c = std::fgetc(stdin)) != EOF && c != '\n';)
-            line.push_back(char(c));
-    }
-    if (std::ferror(stdin))
-        throw DbError(QStringLiteral("Could not read the password."));
+    const EchoOff echoOff(STDIN_FILENO);
+    for (char c; readByte(c) && c != '\n';)
+        line.push_back(c);
     return QString::fromStdString(line);
 }
 

@@ -19,6 +19,7 @@
 #include <csignal>
 #include <mysql.h>
 #include <numeric>
+#include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -500,11 +501,46 @@ TEST_F(CliTest, AStopEndsTheRunPromptlyWhenTheServerIsSilent)
         EXPECT_FALSE(err.contains("Lost connection")) << c.phase << err.constData();
         const QJsonObject summary = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
         EXPECT_TRUE(summary["cancelled"].toBool()) << c.phase;
-        EXPECT_EQ(summary["failed"].toArray().size(), 0) << c.phase;
+        // Cut off while the server stored a row, the upload cannot tell whether it is there.
+        for (const QJsonValue& failure : summary["failed"].toArray())
+            EXPECT_TRUE(failure.toObject()["reason"].toString().contains(QStringLiteral("may have been stored")))
+                << c.phase;
     }
 }
 
-TEST_F(CliTest, PasswordIsReadWithoutEcho)
+// A stop cuts the session off while the server stores a row, which it may finish all the same:
+// the file is reported as neither stored nor not stored.
+TEST_F(CliTest, AStopWhileARowIsStoredLeavesItsOutcomeOpen)
+{
+    sql("CREATE TABLE target (id INT AUTO_INCREMENT PRIMARY KEY, data LONGBLOB)");
+    sql("CREATE TRIGGER slow_store BEFORE INSERT ON target FOR EACH ROW SET @pause = SLEEP(1.5)");
+    QTemporaryDir files;
+    writeFile(files.filePath("a"), "first");
+    writeFile(files.filePath("b"), "second");
+    const QString storing = QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = '%1' "
+                                           "AND (INFO LIKE 'INSERT%' OR INFO LIKE '%SLEEP(1.5)%') AND ID <> CONNECTION_ID()")
+                                .arg(db->name());
+    QProcess process;
+    start(process, {"upload", "target", "data", files.path(), "--json"});
+    QElapsedTimer waited;
+    waited.start();
+    while (column(storing).value(0) == "0" && waited.elapsed() < 20000)
+        QThread::msleep(20);
+    ::kill(pid_t(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitCode(), 130);
+    while (column(storing).value(0) != "0" && waited.elapsed() < 20000) // the server's own pace
+        QThread::msleep(20);
+    const QJsonObject summary = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+    EXPECT_EQ(summary["files"].toInt(), 0);
+    const QJsonArray failed = summary["failed"].toArray();
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_TRUE(failed[0].toObject()["reason"].toString().contains(QStringLiteral("may have been stored")));
+    EXPECT_EQ(column("SELECT COUNT(*) FROM target").value(0), QByteArray("1")); // it was
+}
+
+// On a terminal: what is typed is not shown, and Ctrl-C at the prompt stops with the echo back on.
+TEST_F(CliTest, PasswordPromptOnATerminal)
 {
     const QByteArray password = db->login().password.toUtf8();
     std::vector<QByteArray> arguments;
@@ -514,32 +550,49 @@ TEST_F(CliTest, PasswordIsReadWithoutEcho)
     for (QByteArray& each : arguments)
         argv.push_back(each.data());
     argv.push_back(nullptr);
-    int terminal = -1;
-    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
-    ASSERT_GE(child, 0);
-    if (child == 0) { // only calls that are safe after a fork, up to the exec
-        ::unsetenv("MYSQL_PWD");
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
+    struct Case {
+        QByteArray typed;
+        int exitCode;
+    };
+    for (const Case& c : {Case{password + "\n", 0}, Case{"\x03", 130}}) {
+        int terminal = -1;
+        const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+        ASSERT_GE(child, 0);
+        if (child == 0) { // only calls that are safe after a fork, up to the exec
+            ::unsetenv("MYSQL_PWD");
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        // Type once the program has turned the echo off (or after a while, when it never does).
+        QElapsedTimer waited;
+        waited.start();
+        termios settings{};
+        while (waited.elapsed() < 3000 && (tcgetattr(terminal, &settings) != 0 || (settings.c_lflag & ECHO)))
+            QThread::msleep(10);
+        ASSERT_EQ(::write(terminal, c.typed.constData(), size_t(c.typed.size())), c.typed.size());
+        // Read what the terminal shows until the program ends, or end it after a while.
+        QByteArray shown;
+        char buffer[4096];
+        int status = 0;
+        waited.restart();
+        pollfd output{terminal, POLLIN, 0};
+        while (::waitpid(child, &status, WNOHANG) == 0 && waited.elapsed() < 10000)
+            if (::poll(&output, 1, 20) > 0)
+                if (const ssize_t got = ::read(terminal, buffer, sizeof buffer); got > 0)
+                    shown.append(buffer, got);
+        if (waited.elapsed() >= 10000) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+        }
+        for (ssize_t got; ::poll(&output, 1, 0) > 0 && (got = ::read(terminal, buffer, sizeof buffer)) > 0;)
+            shown.append(buffer, got);
+        ASSERT_EQ(tcgetattr(terminal, &settings), 0);
+        ::close(terminal);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.exitCode) << status << shown.constData();
+        EXPECT_TRUE(shown.contains("Enter password")) << shown.constData();
+        EXPECT_FALSE(shown.contains(password)) << shown.constData();
+        EXPECT_TRUE(settings.c_lflag & ECHO);
     }
-    // Type the password once the program has turned the echo off (or after a while, when it never does).
-    QElapsedTimer waited;
-    waited.start();
-    termios settings{};
-    while (waited.elapsed() < 3000 && (tcgetattr(terminal, &settings) != 0 || (settings.c_lflag & ECHO)))
-        QThread::msleep(10);
-    ASSERT_EQ(::write(terminal, password.constData(), size_t(password.size())), password.size());
-    ASSERT_EQ(::write(terminal, "\n", 1), 1);
-    QByteArray shown;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(terminal, buffer, sizeof buffer)) > 0;)
-        shown.append(buffer, got);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ::close(terminal);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown.constData();
-    EXPECT_TRUE(shown.contains("Enter password")) << shown.constData();
-    EXPECT_FALSE(shown.contains(password)) << shown.constData();
 }
 
 } // namespace
