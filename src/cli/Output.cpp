@@ -42,7 +42,7 @@ QByteArray withControlsEscaped(const QByteArray& json)
 
 void PrintError(const QString& text)
 {
-    std::fprintf(stderr, "ferrowind-cli: %s\n", ShownText(text).toLocal8Bit().constData());
+    std::fprintf(stderr, "ferrowind-cli: %s\n", ShownText(text, LineBreaks::Kept).toLocal8Bit().constData());
 }
 
 ConsoleWatcher::ConsoleWatcher(bool showProgress) : m_showProgress(showProgress && isatty(STDERR_FILENO))

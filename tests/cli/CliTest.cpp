@@ -337,7 +337,7 @@ TEST_F(CliTest, ExitStatusAndJson)
         {{"download", "Pics", "data", files.path(), "--pattern", "*"}, 2, "", "does not belong to \"download\""},
         {{"tables", "--no-login"}, 0, "apples\nmysys\nPics\n", "", "wrong password"},
         {{"fields", "Pics", "--json"}, 0, "[\"data\",\"id\",\"name\"]", ""},
-        {{"download", "Pics", "name", files.path()}, 1, "", "does not appear to be a blob"},
+        {{"download", "Pics", "name", files.path()}, 1, "", "does not appear to be a blob.\n\n"},
         {{"download", "nosuch", "data", files.path(), "--json"}, 1, "\"error\":", "nosuch"},
         {{"upload", "Pics", "data", files.filePath("good"), files.filePath("gone"), "--json"},
          1,
