@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
-#include <QList>
 
 // One run of a program as `measure` saw it: wall time, CPU and peak resident memory of the
 // program and the children it waited for.

@@ -5,8 +5,8 @@
 // The server comes from FERROWIND_TEST_HOST, _PORT, _USER and _PASSWORD.
 
 #include "base/Progress.h"
-#include "db/ConnectionString.h"
 #include "db/Connection.h"
+#include "db/ConnectionString.h"
 #include "download/BlobExport.h"
 #include "upload/BlobImport.h"
 
@@ -24,10 +24,9 @@ public:
 
 QString connectionString(const QString& database)
 {
-    return BuildConnectionString(LoginValues{qEnvironmentVariable("FERROWIND_TEST_HOST"),
-                                             qEnvironmentVariable("FERROWIND_TEST_USER"),
-                                             qEnvironmentVariable("FERROWIND_TEST_PASSWORD"), database,
-                                             qEnvironmentVariable("FERROWIND_TEST_PORT")});
+    return BuildConnectionString(LoginValues{
+        qEnvironmentVariable("FERROWIND_TEST_HOST"), qEnvironmentVariable("FERROWIND_TEST_USER"),
+        qEnvironmentVariable("FERROWIND_TEST_PASSWORD"), database, qEnvironmentVariable("FERROWIND_TEST_PORT")});
 }
 
 int download(const QString& database, const QString& table, const QString& folder)
@@ -38,8 +37,8 @@ int download(const QString& database, const QString& table, const QString& folde
     connection.setConnectionTimeout(5000);
     connection.setCursorLocation(Connection::UseClient);
     connection.open(connectionString(database));
-    const ExportOutcome outcome = SaveBlobsToFiles(connection, table, QStringLiteral("v"), QStringLiteral("f"), folder,
-                                                   QStringLiteral("bin"));
+    const ExportOutcome outcome =
+        SaveBlobsToFiles(connection, table, QStringLiteral("v"), QStringLiteral("f"), folder, QStringLiteral("bin"));
     return outcome.binary ? 0 : 1;
 }
 

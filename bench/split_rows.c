@@ -27,8 +27,8 @@ static void die(const char* what, const char* detail)
 static const char* folder;
 static unsigned long number;
 static char out[BufferSize];
-static size_t pending;  /* bytes of the row in out[] */
-static size_t flushed;  /* bytes of the row already in its file */
+static size_t pending; /* bytes of the row in out[] */
+static size_t flushed; /* bytes of the row already in its file */
 static int file = -1;
 
 static void flush_row(void)

@@ -54,8 +54,9 @@ void FileReader::read(char* buffer, qint64 count)
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
-            throw FileError(QStringLiteral("Could not read \"%1\": %2")
-                              .arg(m_path, got < 0 ? qt_error_string(errno) : QStringLiteral("the file got shorter")));
+            throw FileError(
+                QStringLiteral("Could not read \"%1\": %2")
+                    .arg(m_path, got < 0 ? qt_error_string(errno) : QStringLiteral("the file got shorter")));
         buffer += got;
         count -= got;
         m_read += got;

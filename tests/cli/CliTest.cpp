@@ -517,9 +517,10 @@ TEST_F(CliTest, AStopWhileARowIsStoredLeavesItsOutcomeOpen)
     QTemporaryDir files;
     writeFile(files.filePath("a"), "first");
     writeFile(files.filePath("b"), "second");
-    const QString storing = QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = '%1' "
-                                           "AND (INFO LIKE 'INSERT%' OR INFO LIKE '%SLEEP(1.5)%') AND ID <> CONNECTION_ID()")
-                                .arg(db->name());
+    const QString storing =
+        QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = '%1' "
+                       "AND (INFO LIKE 'INSERT%' OR INFO LIKE '%SLEEP(1.5)%') AND ID <> CONNECTION_ID()")
+            .arg(db->name());
     QProcess process;
     start(process, {"upload", "target", "data", files.path(), "--json"});
     QElapsedTimer waited;
