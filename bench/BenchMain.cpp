@@ -29,6 +29,7 @@ namespace {
 const QString Database = QStringLiteral("ferro_bench");
 constexpr qint64 KiB = 1024;
 constexpr qint64 MiB = 1024 * KiB;
+const QLatin1String BeforeMark("@before");
 
 // One way of doing a workload's job.
 struct Side {
@@ -81,7 +82,8 @@ QString countText(qint64 count)
 
 class Bench {
 public:
-    Bench(QString work, QString out, int rounds) : m_work(std::move(work)), m_out(std::move(out)), m_rounds(rounds)
+    Bench(QString work, QString out, int rounds, QString before)
+        : m_work(std::move(work)), m_out(std::move(out)), m_rounds(rounds), m_before(std::move(before))
     {
         LoginValues values{env("FERROWIND_TEST_HOST"), env("FERROWIND_TEST_USER"), env("FERROWIND_TEST_PASSWORD"),
                            QString(), env("FERROWIND_TEST_PORT")};
@@ -106,9 +108,14 @@ private:
     Side uploadSide(const QString& name, const QString& table, qint64 base, qint64 count, qint64 size);
     QStringList makeFiles(const QString& name, qint64 count, qint64 size);
 
+    QString program(const QString& name) const;
+    void compareWithBefore(const Workload& w, const QList<Outcome>& outcomes);
+
     QString m_work;
     QString m_out; // where the downloads write
     int m_rounds;
+    QString m_before; // an earlier build folder whose programs run beside today's; empty: none
+    QStringList m_beforeSummary;
     Connection m_db;
     QStringList m_summary;
 };
@@ -117,6 +124,16 @@ qint64 Bench::scalar(const QString& sql)
 {
     RecordSet records = m_db.execute(sql);
     return records.eof() ? 0 : records.field(0).value().toLongLong();
+}
+
+// A side named "NAME@before" runs the program of the earlier build.
+QString Bench::program(const QString& side) const
+{
+    const bool before = side.endsWith(BeforeMark);
+    const bool cli = side.startsWith(QLatin1String("ferrowind-cli"));
+    if (!before)
+        return cli ? QStringLiteral(FERROWIND_CLI) : tool(QStringLiteral("ferrowind_transfer"));
+    return m_before + (cli ? QStringLiteral("/src/ferrowind-cli") : QStringLiteral("/bench/ferrowind_transfer"));
 }
 
 // ferrowind-cli logs in as the mariadb client does; the password comes from MYSQL_PWD.
@@ -194,6 +211,31 @@ QString mib(long kib)
     return QStringLiteral("%1 MiB").arg(double(kib) / 1024, 0, 'f', 1);
 }
 
+// Each program of today's build against the same program of the earlier build, in the same rounds.
+void Bench::compareWithBefore(const Workload& w, const QList<Outcome>& outcomes)
+{
+    if (m_before.isEmpty())
+        return;
+    QString line = QStringLiteral("| %1 |").arg(w.label);
+    for (const QString& name : {QStringLiteral("ferrowind"), QStringLiteral("ferrowind-cli")}) {
+        const Outcome* now = nullptr;
+        const Outcome* before = nullptr;
+        for (const Outcome& o : outcomes) {
+            if (o.side == name)
+                now = &o;
+            else if (o.side == name + BeforeMark)
+                before = &o;
+        }
+        const Summary a = summarize(*now), b = summarize(*before);
+        line += QStringLiteral(" %1 s | %2 s | **%3** | %4 |")
+                    .arg(b.wall, 0, 'f', 3)
+                    .arg(a.wall, 0, 'f', 3)
+                    .arg(a.wall / b.wall, 0, 'f', 2)
+                    .arg(a.cpu / b.cpu, 0, 'f', 2);
+    }
+    m_beforeSummary.append(line);
+}
+
 double Bench::report(const Workload& w, const QList<Outcome>& outcomes)
 {
     const Summary floor = summarize(outcomes[1]);
@@ -219,8 +261,9 @@ double Bench::report(const Workload& w, const QList<Outcome>& outcomes)
                   .arg(w.goal, 0, 'f', 2)
                   .arg(ours.wall <= w.goal * floor.wall ? QStringLiteral("met") : QStringLiteral("NOT met")));
     QString cli = QStringLiteral("-");
-    if (w.sides.constLast().name == QLatin1String("ferrowind-cli"))
-        cli = QString::number(summarize(outcomes.constLast()).wall / ours.wall, 'f', 2);
+    for (const Outcome& o : outcomes)
+        if (o.side == QLatin1String("ferrowind-cli"))
+            cli = QString::number(summarize(o).wall / ours.wall, 'f', 2);
     QString other = QStringLiteral("- | -");
     if (outcomes.size() > 2 && !w.sides[2].everyRound) {
         const Summary s = summarize(outcomes[2]);
@@ -252,13 +295,13 @@ Side Bench::downloadSide(const QString& name, const QString& table, qint64 count
     Side side;
     side.name = name;
     QStringList command;
-    if (name == QLatin1String("ferrowind")) {
-        command = {tool(QStringLiteral("ferrowind_transfer")), QStringLiteral("download"), Database, table};
+    if (name.startsWith(QLatin1String("ferrowind-cli"))) {
+        command = QStringList{program(name), QStringLiteral("download"), QStringLiteral("--quiet")} + cliLogin() +
+                  QStringList{table, QStringLiteral("v")};
+    } else if (name.startsWith(QLatin1String("ferrowind"))) {
+        command = {program(name), QStringLiteral("download"), Database, table};
     } else if (name == QLatin1String("floor")) {
         command = {tool(QStringLiteral("floor_download")), Database, table};
-    } else if (name == QLatin1String("ferrowind-cli")) {
-        command = QStringList{QStringLiteral(FERROWIND_CLI), QStringLiteral("download"), QStringLiteral("--quiet")} +
-                  cliLogin() + QStringList{table, QStringLiteral("v")};
     } else {
         command = QStringList{tool(QStringLiteral("split_rows")), QString(), QStringLiteral("mariadb")} +
                   clientArguments() +
@@ -271,7 +314,9 @@ Side Bench::downloadSide(const QString& name, const QString& table, qint64 count
     }
     side.everyRound = name != QLatin1String("mariadb");
     side.start = [this, folder, runs, name, table, command] {
-        *folder = m_out + QStringLiteral("/%1/%2-%3").arg(table, name).arg(++*runs);
+        *folder = m_out + QStringLiteral("/%1/%2-%3")
+                              .arg(table, QString(name).replace(QLatin1Char('@'), QLatin1Char('-')))
+                              .arg(++*runs);
         QDir().mkpath(*folder);
         ::sync(); // the previous run's files are on disk before this one starts
         QStringList line = command;
@@ -313,7 +358,12 @@ double Bench::download(const QString& table, qint64 count, qint64 size, bool wit
     if (withClient)
         w.sides.append(downloadSide(QStringLiteral("mariadb"), table, count, size));
     w.sides.append(downloadSide(QStringLiteral("ferrowind-cli"), table, count, size));
-    return report(w, run(w, rounds));
+    if (!m_before.isEmpty())
+        w.sides += {downloadSide(QStringLiteral("ferrowind") + BeforeMark, table, count, size),
+                    downloadSide(QStringLiteral("ferrowind-cli") + BeforeMark, table, count, size)};
+    const QList<Outcome> outcomes = run(w, rounds);
+    compareWithBefore(w, outcomes);
+    return report(w, outcomes);
 }
 
 // ---- upload ----
@@ -353,14 +403,13 @@ Side Bench::uploadSide(const QString& name, const QString& table, qint64 base, q
     QStringList command;
     Side side;
     side.name = name;
-    if (name.startsWith(QLatin1String("ferrowind"))) {
-        command = {tool(QStringLiteral("ferrowind_transfer")), QStringLiteral("upload"), Database, table, list};
+    if (name.startsWith(QLatin1String("ferrowind-cli"))) { // the folder of the files, in name order
+        command = QStringList{program(name), QStringLiteral("upload"), QStringLiteral("--quiet")} + cliLogin() +
+                  QStringList{table, QStringLiteral("v"), env("FERROWIND_TEST_FILES") + QLatin1Char('/') + table};
+    } else if (name.startsWith(QLatin1String("ferrowind"))) { // also the full- and empty-table sides
+        command = {program(name), QStringLiteral("upload"), Database, table, list};
     } else if (name == QLatin1String("floor")) {
         command = {tool(QStringLiteral("floor_upload")), Database, table, list};
-    } else if (name == QLatin1String("ferrowind-cli")) { // the folder of the files, in name order
-        command = QStringList{QStringLiteral(FERROWIND_CLI), QStringLiteral("upload"), QStringLiteral("--quiet")} +
-                  cliLogin() +
-                  QStringList{table, QStringLiteral("v"), env("FERROWIND_TEST_FILES") + QLatin1Char('/') + table};
     } else { // the server reads the files from its own disk, one statement per file
         side.everyRound = false;
         command = QStringList{QStringLiteral("mariadb")} + clientArguments() + QStringList{Database};
@@ -398,7 +447,12 @@ void Bench::upload(const QString& table, qint64 count, qint64 size, double goal)
                uploadSide(QStringLiteral("floor"), table, 0, count, size),
                uploadSide(QStringLiteral("LOAD_FILE"), table, 0, count, size),
                uploadSide(QStringLiteral("ferrowind-cli"), table, 0, count, size)};
-    report(w, run(w, m_rounds));
+    if (!m_before.isEmpty())
+        w.sides += {uploadSide(QStringLiteral("ferrowind") + BeforeMark, table, 0, count, size),
+                    uploadSide(QStringLiteral("ferrowind-cli") + BeforeMark, table, 0, count, size)};
+    const QList<Outcome> outcomes = run(w, m_rounds);
+    compareWithBefore(w, outcomes);
+    report(w, outcomes);
 }
 
 // The same small files into a table that holds 100,000 rows and into an empty one: the cost of
@@ -442,6 +496,16 @@ void Bench::summary() const
     print(QStringLiteral("|---|---|---|---|---|---|---|---|---|"));
     for (const QString& line : m_summary)
         print(line);
+    if (m_beforeSummary.isEmpty())
+        return;
+    print(QStringLiteral("\nToday's build against %1 (median wall time; now / before, also for CPU time):")
+              .arg(m_before));
+    print(
+        QStringLiteral("| workload | Ferrowind before | now | ratio | CPU ratio | ferrowind-cli before | now | ratio | "
+                       "CPU ratio |"));
+    print(QStringLiteral("|---|---|---|---|---|---|---|---|---|"));
+    for (const QString& line : m_beforeSummary)
+        print(line);
 }
 
 } // namespace
@@ -454,6 +518,7 @@ int main(int argc, char* argv[])
     bool million = false;
     QString outRoot = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QString();
     QString what = QStringLiteral("all");
+    QString before;
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--rounds") && i + 1 < args.size())
             rounds = std::max(1, args[++i].toInt());
@@ -461,13 +526,16 @@ int main(int argc, char* argv[])
             million = true;
         else if (args[i] == QLatin1String("--out") && i + 1 < args.size())
             outRoot = args[++i];
+        else if (args[i] == QLatin1String("--before") && i + 1 < args.size())
+            before = QDir(args[++i]).absolutePath();
         else
             what = args[i];
     }
     const QString files = env("FERROWIND_TEST_FILES");
     if (files.isEmpty() || env("FERROWIND_TEST_PORT").isEmpty() ||
         !QStringList{QStringLiteral("all"), QStringLiteral("download"), QStringLiteral("upload")}.contains(what)) {
-        print(QStringLiteral("usage: scripts/bench [download|upload|all] [--rounds N] [--million] [--out FOLDER]"));
+        print(QStringLiteral("usage: scripts/bench [download|upload|all] [--rounds N] [--million] [--out FOLDER] "
+                             "[--before BUILD]"));
         return 2;
     }
     try {
@@ -477,7 +545,9 @@ int main(int argc, char* argv[])
         if (!out.isValid())
             throw std::runtime_error("cannot create a folder in " + outRoot.toStdString());
         print(QStringLiteral("downloads write into %1").arg(out.path()));
-        Bench bench(QDir(work).absolutePath(), out.path(), rounds);
+        if (!before.isEmpty() && !QFileInfo(before + QStringLiteral("/bench/ferrowind_transfer")).isExecutable())
+            throw std::runtime_error("no earlier build in " + before.toStdString());
+        Bench bench(QDir(work).absolutePath(), out.path(), rounds, before);
         if (what != QLatin1String("upload")) {
             bench.download(QStringLiteral("d_1m"), 200, MiB, true, rounds, 1.10);
             bench.download(QStringLiteral("d_4k"), 20000, 4 * KiB, true, rounds, 1.10);
