@@ -1,4 +1,6 @@
 #include "windows/Form1.h"
+#include "Child.h"
+#include "Login.h"
 #include "ScriptedDialogs.h"
 #include "TestServer.h"
 #include "base/Settings.h"
@@ -18,8 +20,8 @@ protected:
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     }
-    QLineEdit* field(const char* name) { return form.findChild<QLineEdit*>(QLatin1String(name)); }
-    QPushButton* button(const char* name) { return form.findChild<QPushButton*>(QLatin1String(name)); }
+    QLineEdit* field(const char* name) { return child<QLineEdit>(&form, name); }
+    QPushButton* button(const char* name) { return child<QPushButton>(&form, name); }
     void typeLogin(const LoginValues& login)
     {
         field("Text1")->setText(login.server);

@@ -1,4 +1,6 @@
 #include "windows/Splash.h"
+#include "Child.h"
+#include "FileContents.h"
 #include "ScriptedDialogs.h"
 #include "base/PathChecks.h"
 #include "base/Settings.h"
@@ -68,8 +70,8 @@ TEST_F(SplashTest, TickingAndUntickingDuringThePauseStoresZero)
 {
     addPicture("a.png", 100, 100);
     Splash splash;
+    auto* box = child<QCheckBox>(&splash, "Check1");
     QTimer::singleShot(100, [&] {
-        auto* box = splash.findChild<QCheckBox*>(QStringLiteral("Check1"));
         QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(5, box->height() / 2));
         EXPECT_EQ(Settings::get(QStringLiteral("ShowAgain")), QStringLiteral("1"));
         QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(5, box->height() / 2));
