@@ -31,9 +31,7 @@ public:
     void addSkin()
     {
         QDir(m_dir.path()).mkpath(QStringLiteral("x"));
-        QFile skin(m_dir.filePath(QStringLiteral("x/o.cjs")));
-        ASSERT_TRUE(skin.open(QIODevice::WriteOnly));
-        skin.write("QPushButton { border: 2px solid red; }");
+        writeFile(m_dir.filePath(QStringLiteral("x/o.cjs")), "QPushButton { border: 2px solid red; }");
     }
     void addHandCursor()
     {

@@ -125,11 +125,7 @@ TEST_F(Form1Test, TheLoadConnectsByItselfOnlyWithServerUserPasswordAndDatabase)
     const LoginValues login = TestServer::login(QStringLiteral("mysql"));
     bool nextRan = false;
     for (const char* emptyKey : {"MyServer", "MyUser", "MyPassword", "MyDatabase"}) {
-        Settings::save(QStringLiteral("MyServer"), login.server);
-        Settings::save(QStringLiteral("MyUser"), login.user);
-        Settings::save(QStringLiteral("MyPassword"), login.password);
-        Settings::save(QStringLiteral("MyDatabase"), login.database);
-        Settings::save(QStringLiteral("MyPort"), login.port);
+        storeLogin(login);
         Settings::save(QLatin1String(emptyKey), QString());
         Form1 fresh;
         fresh.setNextAction([&] { nextRan = true; });
