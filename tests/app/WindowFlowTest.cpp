@@ -1,4 +1,5 @@
 #include "app/WindowFlow.h"
+#include "Child.h"
 #include "Login.h"
 #include "ScriptedDialogs.h"
 #include "TestServer.h"
@@ -27,11 +28,11 @@ protected:
     static QStringList names(NameList* list) { return list->names(); }
     static void click(QWidget* window, const char* button)
     {
-        QTest::mouseClick(window->findChild<QPushButton*>(QLatin1String(button)), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(window, button), Qt::LeftButton);
     }
     static void setField(QWidget* window, const char* name, const QString& text)
     {
-        window->findChild<QLineEdit*>(QLatin1String(name))->setText(text);
+        child<QLineEdit>(window, name)->setText(text);
     }
 };
 
@@ -46,12 +47,12 @@ TEST_F(WindowFlowTest, StoredCompleteLoginOpensTheMainWindowByItself)
     EXPECT_EQ(names(flow.mainWindow()->List1()), (QStringList{"notes", "pictures"}));
     EXPECT_EQ(names(flow.mainWindow()->List4()), (QStringList{"notes", "pictures"}));
     EXPECT_EQ(flow.mainWindow()->List1()->currentRow(), 0);
-    EXPECT_EQ(names(flow.mainWindow()->findChild<NameList*>(QStringLiteral("List2"))), (QStringList{"body", "id"}));
-    EXPECT_EQ(names(flow.mainWindow()->findChild<NameList*>(QStringLiteral("List3"))), (QStringList{"body", "id"}));
+    EXPECT_EQ(names(child<NameList>(flow.mainWindow(), "List2")), (QStringList{"body", "id"}));
+    EXPECT_EQ(names(child<NameList>(flow.mainWindow(), "List3")), (QStringList{"body", "id"}));
     EXPECT_TRUE(scriptedDialogs().shown().isEmpty());
     // The window opens on the first stop of its tab order, the download's extension.
     ASSERT_TRUE(QTest::qWaitForWindowActive(flow.mainWindow()));
-    EXPECT_EQ(QApplication::focusWidget(), flow.mainWindow()->findChild<QLineEdit*>(QStringLiteral("Text3")));
+    EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(flow.mainWindow(), "Text3"));
 }
 
 TEST_F(WindowFlowTest, AnEmptyPasswordOrAnUnreachableServerKeepsTheLoginWindow)
@@ -100,8 +101,8 @@ TEST_F(WindowFlowTest, SwitchingDatabaseRefillsBothListsWithoutASecondLoad)
     EXPECT_TRUE(main->isVisible());
     EXPECT_EQ(names(main->List1()), QStringList{"invoices"});
     EXPECT_EQ(names(main->List4()), QStringList{"invoices"});
-    EXPECT_EQ(names(main->findChild<NameList*>(QStringLiteral("List2"))), QStringList{"scan"});
-    EXPECT_EQ(main->findChild<QLineEdit*>(QStringLiteral("Text2"))->text(), QStringLiteral("kept"));
+    EXPECT_EQ(names(child<NameList>(main, "List2")), QStringList{"scan"});
+    EXPECT_EQ(child<QLineEdit>(main, "Text2")->text(), QStringLiteral("kept"));
 }
 
 TEST_F(WindowFlowTest, ClosingEitherWindowEndsTheProgram)

@@ -1,4 +1,5 @@
 #include "base/PathChecks.h"
+#include "FileContents.h"
 #include "QtPrinting.h"
 #include "widgets/WindowHelpers.h"
 
@@ -16,8 +17,8 @@ class PathChecksTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QFile(dir.filePath(QStringLiteral("plain.jpg"))).open(QIODevice::WriteOnly);
-        QFile(dir.filePath(QStringLiteral(".hidden.jpg"))).open(QIODevice::WriteOnly);
+        writeFile(dir.filePath(QStringLiteral("plain.jpg")), {});
+        writeFile(dir.filePath(QStringLiteral(".hidden.jpg")), {});
         QDir(dir.path()).mkdir(QStringLiteral("folder"));
     }
     QString path(const char* name) const { return dir.filePath(QLatin1String(name)); }
@@ -60,9 +61,8 @@ public:
         qputenv("HOME", QFile::encodeName(m_dir.path()));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral(".config"))));
         QDir(m_dir.path()).mkpath(QStringLiteral(".config"));
-        QFile dirs(m_dir.filePath(QStringLiteral(".config/user-dirs.dirs")));
-        dirs.open(QIODevice::WriteOnly);
-        dirs.write("XDG_DESKTOP_DIR=\"$HOME/" + desktopName.toUtf8() + "\"\n");
+        writeFile(m_dir.filePath(QStringLiteral(".config/user-dirs.dirs")),
+                  "XDG_DESKTOP_DIR=\"$HOME/" + desktopName.toUtf8() + "\"\n");
     }
     ~DesktopFolderOfSession()
     {

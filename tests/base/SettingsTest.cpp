@@ -1,4 +1,5 @@
 #include "base/Settings.h"
+#include "Child.h"
 #include "QtPrinting.h"
 #include "windows/Form1.h"
 
@@ -90,8 +91,8 @@ TEST(SettingsTest, TheFirstStartStoresServerAndPort)
 {
     Form1 form;
     form.Form_Load();
-    EXPECT_EQ(form.findChild<QLineEdit*>(QStringLiteral("Text1"))->text(), QStringLiteral("localhost"));
-    EXPECT_EQ(form.findChild<QLineEdit*>(QStringLiteral("Text5"))->text(), QStringLiteral("3306"));
+    EXPECT_EQ(child<QLineEdit>(&form, "Text1")->text(), QStringLiteral("localhost"));
+    EXPECT_EQ(child<QLineEdit>(&form, "Text5")->text(), QStringLiteral("3306"));
     EXPECT_EQ(Settings::get(QStringLiteral("MyServer")), QStringLiteral("localhost"));
     EXPECT_EQ(Settings::get(QStringLiteral("MyPort")), QStringLiteral("3306"));
 }
@@ -101,7 +102,7 @@ TEST(SettingsTest, AStoredEmptyServerIsShownEmpty)
     Settings::save(QStringLiteral("MyServer"), QString());
     Form1 form;
     form.Form_Load();
-    EXPECT_EQ(form.findChild<QLineEdit*>(QStringLiteral("Text1"))->text(), QString());
+    EXPECT_EQ(child<QLineEdit>(&form, "Text1")->text(), QString());
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include "BytePattern.h"
+#include "FileContents.h"
 #include "TestServer.h"
 #include "db/ConnectionString.h"
 #include "db/DbError.h"
@@ -6,20 +8,11 @@
 #include "db/StatementError.h"
 #include "db/Stream.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
 
 class DataLayerTest : public DatabaseTest {};
-
-QByteArray patterned(qint64 size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (qint64 i = 0; i < size; ++i)
-        bytes[i] = char((i * 131 + i / 256) & 0xFF); // every byte value, 0x00 and 0xFF included
-    return bytes;
-}
 
 TEST_F(DataLayerTest, ReportsTypeNumbersForEachColumnType)
 {
@@ -99,9 +92,7 @@ TEST_F(DataLayerTest, ValuesGoInByChunksAndComeOutByStreamByteForByte)
         stream.write(reading.field(0));
         stream.saveToFile(path, Stream::SaveCreateOverWrite);
         stream.close();
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_EQ(file.readAll(), patterned(sizes[row])) << "size " << sizes[row];
+        EXPECT_EQ(readFile(path), patterned(sizes[row])) << "size " << sizes[row];
         EXPECT_FALSE(reading.field(0).isNull());
     }
     EXPECT_EQ(row, sizes.size());
@@ -158,8 +149,7 @@ TEST_F(DataLayerTest, ARowRefusedByTheServerIsNotWritten)
     adding.addNew();
     adding.field(0).appendChunk(QByteArray("abc"));
     EXPECT_THROW(adding.update(), DbError);
-    RecordSet count = db->connection().execute(QStringLiteral("SELECT COUNT(*) FROM t"));
-    EXPECT_EQ(count.field(0).value(), QByteArray("0"));
+    EXPECT_EQ(db->value(QStringLiteral("SELECT COUNT(*) FROM t")), QByteArray("0"));
 }
 
 TEST_F(DataLayerTest, ExecuteListsTablesByName)

@@ -1,4 +1,5 @@
 #include "fs/FolderWalk.h"
+#include "FileContents.h"
 #include "QtPrinting.h"
 #include "base/Progress.h"
 
@@ -16,11 +17,7 @@ protected:
     // QTemporaryDir cannot remove a name that does not decode; std::filesystem takes bytes.
     ~FolderWalkTest() override { std::filesystem::remove_all(QFile::encodeName(tree.path()).toStdString()); }
     void mkdir(const char* relative) { ASSERT_TRUE(QDir().mkpath(tree.filePath(QLatin1String(relative)))); }
-    void touch(const char* relative)
-    {
-        QFile file(tree.filePath(QLatin1String(relative)));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
+    void touch(const char* relative) { writeFile(tree.filePath(QLatin1String(relative)), {}); }
     QString root() const { return tree.path() + QStringLiteral("/"); }
     QStringList walk()
     {

@@ -12,9 +12,12 @@ inline QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-inline void writeFile(const QString& path, const QByteArray& bytes)
+// Creates or replaces a file with exactly these bytes and gives back its path; a file that
+// cannot be written fails the test.
+inline QString writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
+        ADD_FAILURE() << "could not write " << path.toStdString() << ": " << file.errorString().toStdString();
+    return path;
 }

@@ -2,6 +2,17 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+const QString StepMarker = QStringLiteral(" at line ");
+
+bool isErrorReport(const QString& text)
+{
+    return text.contains(StepMarker);
+}
+
+} // namespace
+
 void ScriptedDialogs::record(const Prompt& prompt)
 {
     m_shown.append(prompt);
@@ -59,9 +70,22 @@ QStringList ScriptedDialogs::reportedSteps() const
 {
     QStringList steps;
     for (const QString& text : messageTexts())
-        if (text.contains(QStringLiteral(" at line ")))
-            steps.append(text.section(QStringLiteral(" at line "), 1).left(3));
+        if (isErrorReport(text))
+            steps.append(reportedStep(text));
     return steps;
+}
+
+QStringList ScriptedDialogs::messageSteps() const
+{
+    QStringList steps;
+    for (const QString& text : messageTexts())
+        steps.append(reportedStep(text));
+    return steps;
+}
+
+QString reportedStep(const QString& text)
+{
+    return isErrorReport(text) ? text.section(StepMarker, 1).left(3) : QString();
 }
 
 void ScriptedDialogs::reset()

@@ -38,6 +38,9 @@ public:
     QStringList messageTexts() const;
     // The step numbers of the error reports shown, in order ("122" of "... at line 122").
     QStringList reportedSteps() const;
+    // The step of each message shown, in order, "" for one that is no error report: for tests
+    // where no other message may come among the reports.
+    QStringList messageSteps() const;
     QString lastDefaultAnswer() const { return m_lastDefault; }
     QStringList lastFilters() const { return m_lastFilters; }
     bool hasUnusedAnswers() const { return !m_inputs.isEmpty() || !m_files.isEmpty() || !m_folders.isEmpty(); }
@@ -53,6 +56,9 @@ private:
     std::function<void(const Prompt&)> m_whileShown;
     void record(const Prompt& prompt);
 };
+
+// The step number an error report names ("122" of "... at line 122"), "" for any other text.
+QString reportedStep(const QString& text);
 
 // The facade every test runs with; reset before each test.
 ScriptedDialogs& scriptedDialogs();

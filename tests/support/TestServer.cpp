@@ -1,6 +1,8 @@
 #include "TestServer.h"
 
 #include "db/ConnectionString.h"
+#include "db/DbError.h"
+#include "db/Handles.h"
 #include "db/RecordSet.h"
 #include "db/SqlName.h"
 
@@ -44,5 +46,42 @@ ScratchDatabase::~ScratchDatabase()
 
 void ScratchDatabase::exec(const QString& sql)
 {
-    m_connection.execute(sql);
+    rows(sql);
+}
+
+QList<QByteArrayList> ScratchDatabase::rows(const QString& sql)
+{
+    MYSQL* mysql = m_connection.handle();
+    const QByteArray text = sql.toUtf8();
+    if (mysql_real_query(mysql, text.constData(), text.size()) != 0)
+        throw DbError(QString::fromUtf8(mysql_error(mysql)), mysql_errno(mysql));
+    const ResultPtr result(mysql_store_result(mysql));
+    if (!result) {
+        if (mysql_field_count(mysql) != 0) // rows were due but did not come
+            throw DbError(QString::fromUtf8(mysql_error(mysql)), mysql_errno(mysql));
+        return {};
+    }
+    const unsigned columns = mysql_num_fields(result.get());
+    QList<QByteArrayList> rows;
+    while (const MYSQL_ROW row = mysql_fetch_row(result.get())) {
+        const unsigned long* lengths = mysql_fetch_lengths(result.get());
+        QByteArrayList values;
+        for (unsigned i = 0; i < columns; ++i)
+            values.append(row[i] ? QByteArray(row[i], qsizetype(lengths[i])) : QByteArray());
+        rows.append(values);
+    }
+    return rows;
+}
+
+QByteArrayList ScratchDatabase::column(const QString& sql)
+{
+    QByteArrayList values;
+    for (const QByteArrayList& row : rows(sql))
+        values.append(row.value(0));
+    return values;
+}
+
+QByteArray ScratchDatabase::value(const QString& sql)
+{
+    return rows(sql).value(0).value(0);
 }

@@ -4,6 +4,8 @@
 #include "base/LoginValues.h"
 #include "db/Connection.h"
 
+#include <QByteArrayList>
+#include <QList>
 #include <QString>
 #include <gtest/gtest.h>
 
@@ -24,8 +26,16 @@ public:
     ~ScratchDatabase();
     const QString& name() const { return m_name; }
     LoginValues login() const { return TestServer::login(m_name); }
-    // Runs a statement in the scratch database.
+    // Runs a statement in the scratch database as a plain query, beside the program's data layer
+    // rather than through it: the tests' own statements do not lean on what they test, and take
+    // what the data layer cannot prepare (CREATE TRIGGER). Throws DbError with the server's words.
     void exec(const QString& sql);
+    // The rows a plain query gives, each value as the server sent it; NULL is a null QByteArray.
+    QList<QByteArrayList> rows(const QString& sql);
+    // The first value of each row.
+    QByteArrayList column(const QString& sql);
+    // The first value of the first row (null when there is no row).
+    QByteArray value(const QString& sql);
     Connection& connection() { return m_connection; }
 
 private:

@@ -1,8 +1,8 @@
 #include "upload/BlobImport.h"
+#include "FileContents.h"
 #include "TestServer.h"
 #include "base/FileError.h"
 #include "base/Progress.h"
-#include "db/RecordSet.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -50,16 +50,12 @@ TEST_F(BlobImportTest, AFileThatChangesWhileItGoesInIsNotStored)
         SCOPED_TRACE(int(change));
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("changing.bin"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(3 * ChunkSize, 'a'));
-        file.close();
+        writeFile(path, QByteArray(3 * ChunkSize, 'a'));
         ChangingFile progress(path, change);
         EXPECT_THROW(StoreFileAsBlob(db->connection(), QStringLiteral("pics"), QStringLiteral("photo"), path, progress),
                      FileError);
         EXPECT_TRUE(progress.changed());
-        RecordSet rows = db->connection().execute(QStringLiteral("SELECT COUNT(*) FROM pics"));
-        EXPECT_EQ(rows.field(0).value(), QByteArray("0"));
+        EXPECT_EQ(db->value(QStringLiteral("SELECT COUNT(*) FROM pics")), QByteArray("0"));
     }
 }
 

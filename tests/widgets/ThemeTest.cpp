@@ -1,4 +1,6 @@
 #include "widgets/Theme.h"
+#include "Child.h"
+#include "FileContents.h"
 #include "ScriptedDialogs.h"
 #include "TestServer.h"
 #include "base/PathChecks.h"
@@ -29,9 +31,7 @@ public:
     void addSkin()
     {
         QDir(m_dir.path()).mkpath(QStringLiteral("x"));
-        QFile skin(m_dir.filePath(QStringLiteral("x/o.cjs")));
-        ASSERT_TRUE(skin.open(QIODevice::WriteOnly));
-        skin.write("QPushButton { border: 2px solid red; }");
+        writeFile(m_dir.filePath(QStringLiteral("x/o.cjs")), "QPushButton { border: 2px solid red; }");
     }
     void addHandCursor()
     {
@@ -61,15 +61,15 @@ TEST(ThemeTest, WithoutSkinTheLoginWindowStaysWhiteAndTheMainWindowTakesTheFaceC
     Form1 login;
     login.Form_Load();
     EXPECT_EQ(background(&login), QColor(Qt::white));
-    EXPECT_NE(background(login.findChild<QGroupBox*>(QStringLiteral("Frame1"))), faceColour());
+    EXPECT_NE(background(child<QGroupBox>(&login, "Frame1")), faceColour());
     EXPECT_TRUE(qApp->styleSheet().isEmpty());
 
     Form2 main([] { return LoginValues{}; });
     main.Form_Load();
     EXPECT_EQ(background(&main), faceColour());
     for (const char* name : {"Frame1", "Frame2", "Frame3", "Frame4", "fraTables", "Label1", "Label8"})
-        EXPECT_EQ(background(main.findChild<QWidget*>(QLatin1String(name))), faceColour()) << name;
-    EXPECT_NE(background(main.findChild<QLineEdit*>(QStringLiteral("Text1"))), faceColour());
+        EXPECT_EQ(background(child<QWidget>(&main, name)), faceColour()) << name;
+    EXPECT_NE(background(child<QLineEdit>(&main, "Text1")), faceColour());
 }
 
 TEST(ThemeTest, TheSkinGivesTheLoginWindowTheFaceColourAndItsStyle)
@@ -79,11 +79,11 @@ TEST(ThemeTest, TheSkinGivesTheLoginWindowTheFaceColourAndItsStyle)
     Form1 login;
     login.Form_Load();
     EXPECT_EQ(background(&login), faceColour());
-    EXPECT_EQ(background(login.findChild<QGroupBox*>(QStringLiteral("Frame1"))), faceColour());
+    EXPECT_EQ(background(child<QGroupBox>(&login, "Frame1")), faceColour());
     for (QLabel* label : login.findChildren<QLabel*>())
         EXPECT_EQ(background(label), faceColour()) << label->objectName().toStdString();
-    EXPECT_NE(background(login.findChild<QLineEdit*>(QStringLiteral("Text1"))), faceColour());
-    EXPECT_NE(background(login.findChild<QPushButton*>(QStringLiteral("PushButton3"))), faceColour());
+    EXPECT_NE(background(child<QLineEdit>(&login, "Text1")), faceColour());
+    EXPECT_NE(background(child<QPushButton>(&login, "PushButton3")), faceColour());
     EXPECT_TRUE(qApp->styleSheet().contains(QStringLiteral("QPushButton")));
 }
 
@@ -119,13 +119,13 @@ TEST(PointerTest, TheHandOverButtonsStaysUntilASurfaceWithAnArrowRule)
     login.Form_Load();
     login.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&login));
-    moveOver(login.findChild<QPushButton*>(QStringLiteral("PushButton5")));
+    moveOver(child<QPushButton>(&login, "PushButton5"));
     EXPECT_EQ(login.pointer().value(), WindowPointer::Custom);
-    EXPECT_EQ(login.findChild<QPushButton*>(QStringLiteral("PushButton5"))->cursor().shape(), Qt::BitmapCursor);
-    moveOver(login.findChild<QLineEdit*>(QStringLiteral("Text5"))); // the port box has no rule
-    moveOver(login.findChild<QLabel*>(QStringLiteral("Label2")));
+    EXPECT_EQ(child<QPushButton>(&login, "PushButton5")->cursor().shape(), Qt::BitmapCursor);
+    moveOver(child<QLineEdit>(&login, "Text5")); // the port box has no rule
+    moveOver(child<QLabel>(&login, "Label2"));
     EXPECT_EQ(login.pointer().value(), WindowPointer::Custom);
-    moveOver(login.findChild<QLineEdit*>(QStringLiteral("Text3")));
+    moveOver(child<QLineEdit>(&login, "Text3"));
     EXPECT_EQ(login.pointer().value(), WindowPointer::Arrow);
     EXPECT_EQ(login.cursor().shape(), Qt::ArrowCursor);
 }
@@ -137,13 +137,13 @@ TEST(PointerTest, WithoutTheCursorFileTheHandIsTheOrdinaryArrow)
     main.Form_Load();
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-    auto* button = main.findChild<QPushButton*>(QStringLiteral("PushButton7"));
+    auto* button = child<QPushButton>(&main, "PushButton7");
     moveOver(button);
     EXPECT_EQ(main.pointer().value(), WindowPointer::Custom);
     EXPECT_EQ(button->cursor().shape(), Qt::ArrowCursor);
-    moveOver(main.findChild<QWidget*>(QStringLiteral("List3"))); // an upload list has no rule
+    moveOver(child<QWidget>(&main, "List3")); // an upload list has no rule
     EXPECT_EQ(main.pointer().value(), WindowPointer::Custom);
-    moveOver(main.findChild<QWidget*>(QStringLiteral("List1")));
+    moveOver(child<QWidget>(&main, "List1"));
     EXPECT_EQ(main.pointer().value(), WindowPointer::Arrow);
 }
 
@@ -161,11 +161,11 @@ TEST(PointerTest, TextBoxesShowTheirIBeamWheneverThePointerIsTheArrow)
         const QList<QLineEdit*> boxes = window->findChildren<QLineEdit*>();
         ASSERT_FALSE(boxes.isEmpty());
         for (int round = 0; round < 2; ++round) {
-            moveOver(window->findChild<QPushButton*>(QStringLiteral("PushButton3")));
+            moveOver(child<QPushButton>(window, "PushButton3"));
             window->pointer().set(WindowPointer::Busy);
             EXPECT_EQ(boxes.first()->cursor().shape(), Qt::WaitCursor);
             window->pointer().set(WindowPointer::Arrow);
-            moveOver(window->findChild<QGroupBox*>(QStringLiteral("Frame1")));
+            moveOver(child<QGroupBox>(window, "Frame1"));
             ASSERT_EQ(window->pointer().value(), WindowPointer::Arrow);
             EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
             for (QLineEdit* box : boxes)
@@ -181,13 +181,13 @@ TEST(PointerTest, MouseMovesNeverReplaceTheBusyPointer)
     main.Form_Load();
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-    moveOver(main.findChild<QWidget*>(QStringLiteral("PushButton1")));
+    moveOver(child<QWidget>(&main, "PushButton1"));
     ASSERT_EQ(main.pointer().value(), WindowPointer::Custom) << "moves must reach the rules";
     main.pointer().set(WindowPointer::Busy);
     for (const char* name : {"PushButton1", "List1", "ListView1", "Text2", "Frame2"})
-        moveOver(main.findChild<QWidget*>(QLatin1String(name)));
+        moveOver(child<QWidget>(&main, name));
     EXPECT_EQ(main.pointer().value(), WindowPointer::Busy);
-    EXPECT_EQ(main.findChild<QWidget*>(QStringLiteral("PushButton1"))->cursor().shape(), Qt::WaitCursor);
+    EXPECT_EQ(child<QWidget>(&main, "PushButton1")->cursor().shape(), Qt::WaitCursor);
 }
 
 } // namespace
@@ -210,7 +210,7 @@ TEST_F(BusyPointerTest, SurvivesMouseMovesDuringTheUploadSidesFieldListing)
     // each, the pointer setting is read.
     QList<int> seen;
     for (const char* name : {"PushButton7", "List1", "PushButton3"}) {
-        QWidget* surface = main.findChild<QWidget*>(QLatin1String(name));
+        QWidget* surface = child<QWidget>(&main, name);
         const QPointF global = surface->mapToGlobal(QPointF(3, 3));
         QCoreApplication::postEvent(surface, new QMouseEvent(QEvent::MouseMove, QPointF(3, 3), global, Qt::NoButton,
                                                              Qt::NoButton, Qt::NoModifier));
@@ -220,7 +220,7 @@ TEST_F(BusyPointerTest, SurvivesMouseMovesDuringTheUploadSidesFieldListing)
     main.List4()->setCurrentRow(0);
     EXPECT_EQ(seen, (QList<int>{WindowPointer::Busy, WindowPointer::Busy, WindowPointer::Busy}));
     EXPECT_EQ(main.pointer().value(), WindowPointer::Arrow);
-    EXPECT_EQ(main.findChild<NameList*>(QStringLiteral("List3"))->names(), (QStringList{"id", "photo"}));
+    EXPECT_EQ(child<NameList>(&main, "List3")->names(), (QStringList{"id", "photo"}));
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "windows/Form1.h"
+#include "Child.h"
+#include "Login.h"
 #include "ScriptedDialogs.h"
 #include "TestServer.h"
 #include "base/Settings.h"
@@ -18,8 +20,8 @@ protected:
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     }
-    QLineEdit* field(const char* name) { return form.findChild<QLineEdit*>(QLatin1String(name)); }
-    QPushButton* button(const char* name) { return form.findChild<QPushButton*>(QLatin1String(name)); }
+    QLineEdit* field(const char* name) { return child<QLineEdit>(&form, name); }
+    QPushButton* button(const char* name) { return child<QPushButton>(&form, name); }
     void typeLogin(const LoginValues& login)
     {
         field("Text1")->setText(login.server);
@@ -123,11 +125,7 @@ TEST_F(Form1Test, TheLoadConnectsByItselfOnlyWithServerUserPasswordAndDatabase)
     const LoginValues login = TestServer::login(QStringLiteral("mysql"));
     bool nextRan = false;
     for (const char* emptyKey : {"MyServer", "MyUser", "MyPassword", "MyDatabase"}) {
-        Settings::save(QStringLiteral("MyServer"), login.server);
-        Settings::save(QStringLiteral("MyUser"), login.user);
-        Settings::save(QStringLiteral("MyPassword"), login.password);
-        Settings::save(QStringLiteral("MyDatabase"), login.database);
-        Settings::save(QStringLiteral("MyPort"), login.port);
+        storeLogin(login);
         Settings::save(QLatin1String(emptyKey), QString());
         Form1 fresh;
         fresh.setNextAction([&] { nextRan = true; });

@@ -1,4 +1,6 @@
 #include "windows/Splash.h"
+#include "Child.h"
+#include "FileContents.h"
 #include "ScriptedDialogs.h"
 #include "base/PathChecks.h"
 #include "base/Settings.h"
@@ -6,7 +8,6 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,13 +28,6 @@ protected:
         QImage picture(width, height, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
         ASSERT_TRUE(picture.save(program.filePath(QStringLiteral("Splash/") + QLatin1String(name)), "PNG"));
-    }
-    QStringList reportedSteps() const
-    {
-        QStringList steps;
-        for (const QString& text : scriptedDialogs().messageTexts())
-            steps.append(text.section(QStringLiteral("at line "), 1).left(3));
-        return steps;
     }
 
     QTemporaryDir program;
@@ -68,8 +62,8 @@ TEST_F(SplashTest, TickingAndUntickingDuringThePauseStoresZero)
 {
     addPicture("a.png", 100, 100);
     Splash splash;
+    auto* box = child<QCheckBox>(&splash, "Check1");
     QTimer::singleShot(100, [&] {
-        auto* box = splash.findChild<QCheckBox*>(QStringLiteral("Check1"));
         QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(5, box->height() / 2));
         EXPECT_EQ(Settings::get(QStringLiteral("ShowAgain")), QStringLiteral("1"));
         QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(5, box->height() / 2));
@@ -95,18 +89,15 @@ TEST_F(SplashTest, ATextThatIsNoNumberOrANonPictureIsReportedAsStep108)
     Settings::save(QStringLiteral("ShowAgain"), QStringLiteral("later"));
     Form1 login;
     login.Form_Load();
-    EXPECT_EQ(reportedSteps(), QStringList{"108"});
+    EXPECT_EQ(scriptedDialogs().messageSteps(), QStringList{"108"});
 
     scriptedDialogs().reset();
     Settings::save(QStringLiteral("ShowAgain"), QStringLiteral("0"));
-    QFile notAPicture(program.filePath(QStringLiteral("Splash/0-readme.png")));
-    ASSERT_TRUE(notAPicture.open(QIODevice::WriteOnly));
-    notAPicture.write("this is text");
-    notAPicture.close();
+    writeFile(program.filePath(QStringLiteral("Splash/0-readme.png")), "this is text");
     addPicture("z.png", 10, 10);
     Form1 again;
     again.Form_Load();
-    EXPECT_EQ(reportedSteps(), QStringList{"108"});
+    EXPECT_EQ(scriptedDialogs().messageSteps(), QStringList{"108"});
 }
 
 TEST_F(SplashTest, NoPictureMeansNoWindow)

@@ -1,7 +1,6 @@
 #include "windows/TableListing.h"
 #include "ScriptedDialogs.h"
 #include "TestServer.h"
-#include "db/RecordSet.h"
 #include "schema/Schema.h"
 #include "widgets/NameList.h"
 #include "widgets/WindowPointer.h"
@@ -145,10 +144,7 @@ TEST_F(TableListingTest, AnUnreachableServerIsReportedStepByStepWithoutEndlessLo
     LoginValues unreachable = db->login();
     unreachable.port = QStringLiteral("1");
     AddMySQLToList1(&tables, unreachable);
-    QStringList steps;
-    for (const QString& text : scriptedDialogs().messageTexts())
-        steps.append(text.section(QStringLiteral("at line "), 1).left(3));
-    EXPECT_EQ(steps, (QStringList{"106", "108", "112", "126", "128"}));
+    EXPECT_EQ(scriptedDialogs().messageSteps(), (QStringList{"106", "108", "112", "126", "128"}));
 }
 
 // The sockets the process holds open now.
@@ -200,8 +196,7 @@ TEST_F(TableListingTest, ListingFieldsReadsNoRow)
     db->exec(QStringLiteral("INSERT INTO big VALUES (1, REPEAT('x', 1000000)), (2, REPEAT('y', 1000000))"));
     // The field listing opens its own connection; the server counts what it sent to everyone.
     auto sentByServer = [this] {
-        RecordSet status = db->connection().execute(QStringLiteral("SHOW GLOBAL STATUS LIKE 'Bytes_sent'"));
-        return status.field(1).value().toLongLong();
+        return db->rows(QStringLiteral("SHOW GLOBAL STATUS LIKE 'Bytes_sent'")).value(0).value(1).toLongLong();
     };
     const qint64 start = sentByServer();
     AddMySQLToList1(&tables, db->login());

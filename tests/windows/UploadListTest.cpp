@@ -1,4 +1,5 @@
 #include "windows/UploadList.h"
+#include "FileContents.h"
 #include "ScriptedDialogs.h"
 #include "base/PathChecks.h"
 #include "fs/BrowseForFolder.h"
@@ -26,8 +27,7 @@ protected:
     {
         const QString path = tree.filePath(relative);
         QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        writeFile(path, {});
     }
     QStringList relativePaths() const
     {

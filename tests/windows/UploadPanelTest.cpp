@@ -1,6 +1,8 @@
+#include "BytePattern.h"
+#include "Child.h"
+#include "FileContents.h"
 #include "ScriptedDialogs.h"
 #include "TestServer.h"
-#include "db/RecordSet.h"
 #include "download/BlobExport.h"
 #include "upload/BlobImport.h"
 #include "widgets/NameList.h"
@@ -17,14 +19,6 @@
 #include <QTest>
 
 namespace {
-
-QByteArray patterned(qint64 size, int seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (qint64 i = 0; i < size; ++i)
-        bytes[i] = char((i * 251 + seed * 17 + i / 4096) & 0xFF);
-    return bytes;
-}
 
 int openDescriptors()
 {
@@ -43,34 +37,26 @@ protected:
         form = std::make_unique<Form2>([this] { return db->login(); });
         form->Form_Load();
     }
-    QString makeFile(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = files.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
+    QString makeFile(const QString& name, const QByteArray& bytes) { return writeFile(files.filePath(name), bytes); }
     void chooseTarget(const QString& table, const QString& field)
     {
         AddMySQLToList1(form->List4(), db->login());
         auto* tables = form->List4();
         tables->setCurrentItem(tables->findItems(table, Qt::MatchExactly).value(0));
-        auto* fields = form->findChild<NameList*>(QStringLiteral("List3"));
+        auto* fields = child<NameList>(form.get(), "List3");
         fields->setCurrentItem(fields->findItems(field, Qt::MatchExactly).value(0));
     }
     void upload(const QStringList& paths)
     {
         for (const QString& path : paths)
             list()->addPath(path);
-        QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("PushButton7")), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(form.get(), "PushButton7"), Qt::LeftButton);
     }
-    UploadList* list() { return form->findChild<UploadList*>(QStringLiteral("ListView1")); }
-    QProgressBar* bar() { return form->findChild<QProgressBar*>(QStringLiteral("ProgressBar1")); }
+    UploadList* list() { return child<UploadList>(form.get(), "ListView1"); }
+    QProgressBar* bar() { return child<QProgressBar>(form.get(), "ProgressBar1"); }
     qint64 rows(const QString& table = QStringLiteral("pics"))
     {
-        RecordSet count = db->connection().execute(QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(table));
-        return count.field(0).value().toLongLong();
+        return db->value(QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(table)).toLongLong();
     }
     static QStringList reportedSteps() { return scriptedDialogs().reportedSteps(); }
 
@@ -98,9 +84,8 @@ TEST_F(UploadPanelTest, UploadedFilesDownloadByteForByte)
                                                    QStringLiteral("f"), out.path(), QStringLiteral("bin"));
     ASSERT_EQ(outcome.rows, sizes.size());
     for (int i = 0; i < sizes.size(); ++i) {
-        QFile copy(out.filePath(QStringLiteral("f%1.bin").arg(i + 1)));
-        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
-        EXPECT_EQ(copy.readAll(), patterned(sizes[i], i)) << "size " << sizes[i];
+        const QString copy = out.filePath(QStringLiteral("f%1.bin").arg(i + 1));
+        EXPECT_EQ(readFile(copy), patterned(sizes[i], i)) << "size " << sizes[i];
     }
 }
 
@@ -139,16 +124,16 @@ TEST_F(UploadPanelTest, AnEmptyListOrNoFieldIsToldPlainly)
     unreachable.port = QStringLiteral("1");
     Form2 offline([unreachable] { return unreachable; });
     offline.Form_Load();
-    auto* start = offline.findChild<QPushButton*>(QStringLiteral("PushButton7"));
+    auto* start = child<QPushButton>(&offline, "PushButton7");
     QTest::mouseClick(start, Qt::LeftButton);
     EXPECT_EQ(scriptedDialogs().messageTexts(), QStringList{"No files added."});
     scriptedDialogs().reset();
-    offline.findChild<UploadList*>(QStringLiteral("ListView1"))->addPath(makeFile(QStringLiteral("a"), "a"));
+    child<UploadList>(&offline, "ListView1")->addPath(makeFile(QStringLiteral("a"), "a"));
     QTest::mouseClick(start, Qt::LeftButton);
     EXPECT_EQ(scriptedDialogs().messageTexts(), QStringList{"Please select blob field."});
 
     // The focus resting on a field is no choice: only a highlighted one is.
-    auto* fields = offline.findChild<NameList*>(QStringLiteral("List3"));
+    auto* fields = child<NameList>(&offline, "List3");
     fields->addName(QStringLiteral("photo"));
     fields->setCurrentRow(0, QItemSelectionModel::NoUpdate);
     scriptedDialogs().reset();
@@ -191,7 +176,7 @@ void postClick(QPushButton* button)
 TEST_F(UploadPanelTest, AClickDuringARunStartsNoSecondRun)
 {
     chooseTarget(QStringLiteral("pics"), QStringLiteral("photo"));
-    auto* startUpload = form->findChild<QPushButton*>(QStringLiteral("PushButton7"));
+    auto* startUpload = child<QPushButton>(form.get(), "PushButton7");
     // After the first file, a second click on "Start Uploading" waits for the next yield.
     scriptedDialogs().whileShown([&](const ScriptedDialogs::Prompt& prompt) {
         if (prompt.text == QStringLiteral("File Stored") && rows() == 1)
@@ -204,7 +189,7 @@ TEST_F(UploadPanelTest, AClickDuringARunStartsNoSecondRun)
 
     // "Add All Files In Folder" yields during its walk: a second click then finds it running.
     list()->clear();
-    auto* addFolder = form->findChild<QPushButton*>(QStringLiteral("PushButton4"));
+    auto* addFolder = child<QPushButton>(form.get(), "PushButton4");
     scriptedDialogs().whileShown([&](const ScriptedDialogs::Prompt& prompt) {
         if (prompt.kind == ScriptedDialogs::Kind::Folder)
             postClick(addFolder);

@@ -1,5 +1,6 @@
 // Runs under a real X server (Xvfb), where a close sent by the window manager reaches the program
 // as the X11 platform delivers it: as user input.
+#include "Child.h"
 #include "ScriptedDialogs.h"
 #include "TestServer.h"
 #include "widgets/NameList.h"
@@ -86,9 +87,9 @@ TEST_F(CloseDuringDownloadTest, AWindowManagersCloseEndsTheProgramWhenTheRunRetu
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     AddMySQLToList1(form.List1(), db->login());
-    form.findChild<NameList*>(QStringLiteral("List2"))->setCurrentRow(0);
-    form.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(out.path());
-    form.findChild<QLineEdit*>(QStringLiteral("Text3"))->setText(QStringLiteral("x"));
+    child<NameList>(&form, "List2")->setCurrentRow(0);
+    child<QLineEdit>(&form, "Text1")->setText(out.path());
+    child<QLineEdit>(&form, "Text3")->setText(QStringLiteral("x"));
 
     // Sent when the run shows its busy pointer, after its one yield: it arrives while the run
     // takes no events.
@@ -101,7 +102,7 @@ TEST_F(CloseDuringDownloadTest, AWindowManagersCloseEndsTheProgramWhenTheRunRetu
         QTimer::singleShot(300, &box, &QDialog::accept);
         box.exec();
     });
-    QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("PushButton1")), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&form, "PushButton1"), Qt::LeftButton);
     EXPECT_TRUE(closer.sent());
     EXPECT_EQ(scriptedDialogs().messageTexts(), QStringList{"Done."});
     EXPECT_EQ(endsBeforeTheBox, 0);
