@@ -1,0 +1,20 @@
+#include "cli/Command.h"
+
+#include "cli/Arguments.h"
+
+const Option* Command::option(const QString& name) const
+{
+    for (const Option& option : m_declaration.options)
+        if (option.name == name)
+            return &option;
+    return nullptr;
+}
+
+QString Command::checkOperands(const Arguments& arguments) const
+{
+    const qsizetype count = arguments.operands.size();
+    if (count < m_declaration.minimumOperands ||
+        (m_declaration.maximumOperands >= 0 && count > m_declaration.maximumOperands))
+        return m_declaration.operandError;
+    return QString();
+}
