@@ -3,6 +3,8 @@
 #include "cli/Registry.h"
 
 #include <QFileInfo>
+#include <algorithm>
+#include <optional>
 
 namespace {
 

@@ -44,7 +44,7 @@ QString BashCompletion()
     const QString others =
         ofKind([](ValueKind kind) { return kind == ValueKind::Text || kind == ValueKind::Number; });
     return QStringLiteral(
-               "# bash completion for ferrowind-cli                                   -*- shell-script -*-\n"
+               "# bash completion for ferrowind-cli, written by its build from its options' declarations\n"
                "\n"
                "_ferrowind_cli()\n"
                "{\n"
