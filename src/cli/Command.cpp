@@ -2,14 +2,6 @@
 
 #include "cli/Arguments.h"
 
-const Option* Command::option(const QString& name) const
-{
-    for (const Option& option : m_declaration.options)
-        if (option.name == name)
-            return &option;
-    return nullptr;
-}
-
 QString Command::checkOperands(const Arguments& arguments) const
 {
     const qsizetype count = arguments.operands.size();

@@ -26,7 +26,6 @@ public:
 
     const CommandDeclaration& declaration() const { return m_declaration; }
     const QString& name() const { return m_declaration.name; }
-    const Option* option(const QString& name) const;
 
     // Why the operands cannot do, or the empty text. The count by default.
     virtual QString checkOperands(const Arguments& arguments) const;
