@@ -1,130 +1,164 @@
 #include "cli/Arguments.h"
 
+#include "cli/Registry.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <optional>
+
 namespace {
 
-struct OptionRule {
-    QString name;
-    QChar letter; // 0: no short form
-    bool takesValue;
-    QStringList commands; // empty: every command
+// The option of that long name, or of that letter, among those of every command.
+const Option* findOption(const QString& name, QChar letter)
+{
+    for (const Command* command : AllCommands())
+        for (const Option* option : OptionsOf(command))
+            if (name.isNull() ? !option->letter.isNull() && option->letter == letter : option->name == name)
+                return option;
+    return nullptr;
+}
+
+class Parser {
+public:
+    explicit Parser(const QStringList& arguments) : m_arguments(arguments) {}
+
+    Arguments parse()
+    {
+        for (m_next = 0; m_next < m_arguments.size() && m_parsed.error.isEmpty();)
+            readArgument(m_arguments[m_next++]);
+        if (m_parsed.error.isEmpty() && !m_parsed.flags.contains(QStringLiteral("help")))
+            checkBelonging();
+        return m_parsed;
+    }
+
+private:
+    void readArgument(const QString& argument)
+    {
+        if (m_optionsEnded || argument == QLatin1String("-") || !argument.startsWith(QLatin1Char('-')))
+            readOperand(argument);
+        else if (argument == QLatin1String("--"))
+            m_optionsEnded = true;
+        else if (argument.startsWith(QLatin1String("--")))
+            readLong(argument);
+        else
+            readShort(argument);
+    }
+
+    void readOperand(const QString& argument)
+    {
+        if (m_parsed.command.isEmpty())
+            m_parsed.command = argument;
+        else
+            m_parsed.operands.append(argument);
+    }
+
+    // "--name" or "--name=value".
+    void readLong(const QString& argument)
+    {
+        const qsizetype equals = argument.indexOf(QLatin1Char('='));
+        const QString name = argument.mid(2, equals < 0 ? -1 : equals - 2);
+        const Option* option = findOption(name, QChar());
+        if (!option)
+            m_parsed.error = QStringLiteral("unknown option \"--%1\"").arg(name);
+        else if (equals >= 0)
+            take(argument, *option, argument.mid(equals + 1));
+        else
+            take(argument, *option, std::nullopt);
+    }
+
+    // "-x" or "-xvalue".
+    void readShort(const QString& argument)
+    {
+        const Option* option = findOption(QString(), argument.at(1));
+        if (!option)
+            m_parsed.error = QStringLiteral("unknown option \"-%1\"").arg(argument.at(1));
+        else if (argument.size() > 2)
+            take(argument, *option, argument.mid(2));
+        else
+            take(argument, *option, std::nullopt);
+    }
+
+    // Keeps the option, with its value: the one attached, else the next argument.
+    void take(const QString& argument, const Option& option, std::optional<QString> value)
+    {
+        if (!option.takesValue() && value) {
+            m_parsed.error = option.refused.isEmpty()
+                                 ? QStringLiteral("the option \"%1\" takes no value").arg(argument)
+                                 : option.refused;
+            return;
+        }
+        if (!option.takesValue()) {
+            m_parsed.flags.insert(option.name);
+        } else {
+            if (!value && m_next >= m_arguments.size()) {
+                m_parsed.error = QStringLiteral("the option \"%1\" needs a value").arg(argument);
+                return;
+            }
+            m_parsed.values.insert(option.name, value ? *value : m_arguments[m_next++]);
+        }
+        m_seen.append(option.name);
+    }
+
+    void checkBelonging()
+    {
+        const QList<const Option*> allowed = OptionsOf(FindCommand(m_parsed.command));
+        for (const QString& name : std::as_const(m_seen)) {
+            const bool belongs =
+                std::any_of(allowed.begin(), allowed.end(), [&](const Option* option) { return option->name == name; });
+            if (!belongs) {
+                m_parsed.error =
+                    QStringLiteral("the option \"--%1\" does not belong to \"%2\"").arg(name, m_parsed.command);
+                return;
+            }
+        }
+    }
+
+    const QStringList& m_arguments;
+    qsizetype m_next = 0;
+    bool m_optionsEnded = false;
+    QStringList m_seen; // the options given, in order
+    Arguments m_parsed;
 };
 
-const QList<OptionRule>& knownOptions()
+// Why the value cannot do for the option, or the empty text; a number is kept.
+QString readValue(const Option& option, const QString& value, Arguments& arguments)
 {
-    static const QList<OptionRule> all{
-        {QStringLiteral("host"), QLatin1Char('h'), true, {}},
-        {QStringLiteral("port"), QLatin1Char('P'), true, {}},
-        {QStringLiteral("user"), QLatin1Char('u'), true, {}},
-        {QStringLiteral("database"), QLatin1Char('D'), true, {}},
-        {QStringLiteral("password"), QLatin1Char('p'), false, {}},
-        {QStringLiteral("defaults-file"), QChar(), true, {}},
-        {QStringLiteral("help"), QChar(), false, {}},
-        {QStringLiteral("json"), QChar(), false, {}},
-        {QStringLiteral("quiet"), QLatin1Char('q'), false, {}},
-        {QStringLiteral("prefix"), QChar(), true, {QStringLiteral("download")}},
-        {QStringLiteral("ext"), QChar(), true, {QStringLiteral("download")}},
-        {QStringLiteral("pad"), QChar(), true, {QStringLiteral("download")}},
-        {QStringLiteral("name-from"), QChar(), true, {QStringLiteral("download")}},
-        {QStringLiteral("verify"), QChar(), false, {QStringLiteral("download"), QStringLiteral("upload")}},
-        {QStringLiteral("recursive"), QLatin1Char('r'), false, {QStringLiteral("upload")}},
-        {QStringLiteral("pattern"), QChar(), true, {QStringLiteral("upload")}},
-    };
-    return all;
-}
-
-const OptionRule* findLong(const QString& name)
-{
-    for (const OptionRule& rule : knownOptions())
-        if (rule.name == name)
-            return &rule;
-    return nullptr;
-}
-
-const OptionRule* findShort(QChar letter)
-{
-    for (const OptionRule& rule : knownOptions())
-        if (!rule.letter.isNull() && rule.letter == letter)
-            return &rule;
-    return nullptr;
+    switch (option.kind) {
+    case ValueKind::Number: {
+        bool ok = true;
+        const int number = value.toInt(&ok);
+        if (!ok || number < option.minimum || number > option.maximum)
+            return QStringLiteral("--%1 takes %2 from %3 to %4")
+                .arg(option.name, option.what, QString::number(option.minimum), QString::number(option.maximum));
+        arguments.numbers.insert(option.name, number);
+        return QString();
+    }
+    case ValueKind::ExistingFile:
+        if (!QFileInfo(value).isFile())
+            return QStringLiteral("the %1 \"%2\" is not there").arg(option.what, value);
+        return QString();
+    case ValueKind::Flag:
+    case ValueKind::Text:
+        return QString();
+    }
+    return QString();
 }
 
 } // namespace
 
 Arguments ParseArguments(const QStringList& arguments)
 {
-    Arguments parsed;
-    QList<const OptionRule*> seen;
-    bool optionsEnded = false;
-    for (qsizetype i = 0; i < arguments.size() && parsed.error.isEmpty(); ++i) {
-        const QString& argument = arguments[i];
-        const OptionRule* rule = nullptr;
-        QString value;
-        bool hasValue = false;
-        if (optionsEnded || argument == QLatin1String("-") || !argument.startsWith(QLatin1Char('-'))) {
-            if (parsed.command.isEmpty())
-                parsed.command = argument;
-            else
-                parsed.operands.append(argument);
+    return Parser(arguments).parse();
+}
+
+QString ReadValues(const Command& command, Arguments& arguments)
+{
+    for (const Option* option : OptionsOf(&command)) {
+        if (!arguments.values.contains(option->name))
             continue;
-        }
-        if (argument == QLatin1String("--")) {
-            optionsEnded = true;
-            continue;
-        }
-        if (argument.startsWith(QLatin1String("--"))) {
-            const qsizetype equals = argument.indexOf(QLatin1Char('='));
-            const QString name = argument.mid(2, equals < 0 ? -1 : equals - 2);
-            rule = findLong(name);
-            if (!rule) {
-                parsed.error = QStringLiteral("unknown option \"--%1\"").arg(name);
-                break;
-            }
-            if (equals >= 0) {
-                value = argument.mid(equals + 1);
-                hasValue = true;
-            }
-        } else {
-            rule = findShort(argument.at(1));
-            if (!rule) {
-                parsed.error = QStringLiteral("unknown option \"-%1\"").arg(argument.at(1));
-                break;
-            }
-            if (argument.size() > 2) {
-                value = argument.mid(2);
-                hasValue = true;
-            }
-        }
-        if (rule->name == QLatin1String("password") && hasValue) {
-            parsed.error = QStringLiteral("a password is never taken from the command line: -p asks for it, "
-                                          "or set MYSQL_PWD or use --defaults-file");
-            break;
-        }
-        if (!rule->takesValue) {
-            if (hasValue) {
-                parsed.error = QStringLiteral("the option \"%1\" takes no value").arg(argument);
-                break;
-            }
-            parsed.flags.insert(rule->name);
-        } else {
-            if (!hasValue) {
-                if (++i >= arguments.size()) {
-                    parsed.error = QStringLiteral("the option \"%1\" needs a value").arg(argument);
-                    break;
-                }
-                value = arguments[i];
-            }
-            parsed.values.insert(rule->name, value);
-        }
-        seen.append(rule);
+        if (const QString problem = readValue(*option, arguments.values.value(option->name), arguments);
+            !problem.isEmpty())
+            return problem;
     }
-    if (parsed.error.isEmpty() && !parsed.flags.contains(QStringLiteral("help"))) {
-        for (const OptionRule* rule : std::as_const(seen)) {
-            if (!rule->commands.isEmpty() && !rule->commands.contains(parsed.command)) {
-                parsed.error =
-                    QStringLiteral("the option \"--%1\" does not belong to \"%2\"").arg(rule->name, parsed.command);
-                break;
-            }
-        }
-    }
-    return parsed;
+    return QString();
 }

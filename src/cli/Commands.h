@@ -9,5 +9,5 @@ constexpr int UsageOrLogin = 2;
 constexpr int Interrupted = 130;
 } // namespace ExitStatus
 
-// Runs the parsed command line and returns the exit status.
+// Checks the parsed command line against its command, runs it and returns the exit status.
 int RunCommand(const Arguments& arguments);

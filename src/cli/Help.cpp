@@ -1,107 +1,81 @@
 #include "cli/Help.h"
 
+#include "cli/CommonOptions.h"
+#include "cli/Registry.h"
+
 namespace {
 
-const char* const LoginHelp = R"(
-Login (as the mariadb client):
-  -h, --host HOST           server (default: the option files', else localhost)
-  -P, --port PORT           port
-  -u, --user USER           user name
-  -D, --database DATABASE   database
-  -p, --password            ask for the password, without echo (it is never taken
-                            from the command line); otherwise MYSQL_PWD is used
-  --defaults-file FILE      read the [client] group of FILE only; without it the
-                            usual option files' [client] group fills what is not given
-  With no login option at all, the values saved by the login window are used.
+// The column where the help of an option or command begins.
+constexpr qsizetype HelpColumn = 28;
 
-Output:
-  --json                    one summary object on standard output
-  -q, --quiet               no progress and no summary on standard error
-  --help                    this text
-
+const char* const ExitStatusHelp = R"(
 Exit status: 0 all done, 1 some rows or files failed (each reported on standard
 error), 2 usage or login error, 130 interrupted (Ctrl-C, SIGTERM or SIGHUP).
 )";
 
-const char* const ProgramHelp = R"(Usage: ferrowind-cli COMMAND [OPTIONS] ...
+// "  label    help", the help's further lines under its first.
+QString row(const QString& label, const QString& help)
+{
+    QString text = QStringLiteral("  ") + label;
+    text += QString(std::max<qsizetype>(2, HelpColumn - text.size()), QLatin1Char(' '));
+    text += QString(help).replace(QLatin1Char('\n'), QLatin1Char('\n') + QString(HelpColumn, QLatin1Char(' ')));
+    return text + QLatin1Char('\n');
+}
 
-Moves binary data between files and one column of a MySQL or MariaDB table.
+QString optionRows(const QList<Option>& options)
+{
+    QString text;
+    for (const Option& option : options)
+        text += row(OptionLabel(option), option.help);
+    return text;
+}
 
-Commands:
-  tables                    the tables of the database, one per line
-  fields TABLE              the fields of TABLE, one per line
-  download TABLE FIELD DIR  every row's FIELD into a file in DIR
-  upload TABLE FIELD PATH...  one new row per file
+QString commonHelp()
+{
+    QString text;
+    for (const OptionGroup* group : {&LoginOptions(), &OutputOptions()})
+        text += QLatin1Char('\n') + group->title + QLatin1Char('\n') + optionRows(group->options) + group->note;
+    return text + QString::fromUtf8(ExitStatusHelp);
+}
 
-"ferrowind-cli COMMAND --help" tells more about each.
-)";
+QString nameAndOperands(const CommandDeclaration& command)
+{
+    return command.operands.isEmpty() ? command.name : command.name + QLatin1Char(' ') + command.operands;
+}
 
-const char* const TablesHelp = R"(Usage: ferrowind-cli tables [OPTIONS]
+QString programHelp()
+{
+    QString text = QStringLiteral("Usage: ferrowind-cli COMMAND [OPTIONS] ...\n\n"
+                                  "Moves binary data between files and one column of a MySQL or MariaDB table.\n\n"
+                                  "Commands:\n");
+    for (const Command* command : AllCommands())
+        text += row(nameAndOperands(command->declaration()), command->declaration().summary);
+    return text + QStringLiteral("\n\"ferrowind-cli COMMAND --help\" tells more about each.\n");
+}
 
-The tables of the database, one per line, sorted ignoring letter case; tables
-whose names begin with "sys" are left out, as in the main window.
-)";
-
-const char* const FieldsHelp = R"(Usage: ferrowind-cli fields TABLE [OPTIONS]
-
-The fields of TABLE, one per line, sorted ignoring letter case.
-)";
-
-const char* const DownloadHelp = R"(Usage: ferrowind-cli download TABLE FIELD DIR [OPTIONS]
-
-Writes FIELD of every row into DIR/<prefix><n>.<ext>, n counting rows from 1 as
-the main window does: a NULL value uses up its number and writes nothing. FIELD
-must be binary. Each file appears under its name only when complete; a file of
-that name already in DIR is replaced.
-
-  --prefix P                begin every name with P
-  --ext E                   end every name with .E (default: just ".")
-  --pad N                   numbers zero-padded to N digits, so names sort in row order
-  --name-from COLUMN        name each file from COLUMN's value instead of its number:
-                              a NULL or empty value gives the row's number instead;
-                              every "/" and NUL becomes "_", and so does a leading
-                              "." (no hidden names; "." and ".." become "_" and
-                              "_."); a name already used in this run gets "~2",
-                              "~3", ... before the extension. A name never leads
-                              outside DIR and no file of the run is written over;
-                              a name too long for the file system fails its row.
-  --verify                  check each file's SHA-256 against the server's SHA2() of
-                              the value; a file that differs is not kept and its row fails
-)";
-
-const char* const UploadHelp = R"(Usage: ferrowind-cli upload TABLE FIELD PATH... [OPTIONS]
-
-Adds one new row per file, FIELD holding the file's bytes, in the order given. A
-folder gives its files in name order (ignoring letter case), then with
---recursive its subfolders' level by level, as "Add All Files In Folder" does;
-hidden files and folders, names beginning with "~" and links to folders are left
-out. Hidden files, files that are gone and anything but a regular file are
-refused, empty files skipped; the run goes on past a failed file.
-
-  -r, --recursive           walk the subfolders of each folder too
-  --pattern GLOB            files of folders matching GLOB only (default: *)
-  --verify                  after each row, compare the server's SHA2() of the stored
-                              value with the file's SHA-256; the table needs an
-                              AUTO_INCREMENT column to find the new row by. A row that
-                              differs stays, and fails.
-)";
+QString commandHelp(const CommandDeclaration& command)
+{
+    QString text = QStringLiteral("Usage: ferrowind-cli %1 [OPTIONS]\n\n").arg(nameAndOperands(command));
+    text += command.description;
+    if (!command.options.isEmpty())
+        text += QLatin1Char('\n') + optionRows(command.options);
+    return text;
+}
 
 } // namespace
 
+QString OptionLabel(const Option& option)
+{
+    QString label = option.letter.isNull() ? QString() : QStringLiteral("-%1, ").arg(option.letter);
+    label += QStringLiteral("--") + option.name;
+    return option.valueName.isEmpty() ? label : label + QLatin1Char(' ') + option.valueName;
+}
+
 QString HelpText(const QString& command)
 {
-    const char* text = nullptr;
     if (command.isEmpty())
-        text = ProgramHelp;
-    else if (command == QLatin1String("tables"))
-        text = TablesHelp;
-    else if (command == QLatin1String("fields"))
-        text = FieldsHelp;
-    else if (command == QLatin1String("download"))
-        text = DownloadHelp;
-    else if (command == QLatin1String("upload"))
-        text = UploadHelp;
-    else
-        return QString();
-    return QString::fromUtf8(text) + QString::fromUtf8(LoginHelp);
+        return programHelp() + commonHelp();
+    if (const Command* found = FindCommand(command))
+        return commandHelp(found->declaration()) + commonHelp();
+    return QString();
 }

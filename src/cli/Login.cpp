@@ -3,6 +3,7 @@
 #include "base/Cancel.h"
 #include "base/Settings.h"
 #include "cli/Arguments.h"
+#include "cli/CommonOptions.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 
@@ -80,11 +81,9 @@ QString askPassword()
 CliLogin ResolveLogin(const Arguments& arguments)
 {
     CliLogin login;
-    const QStringList loginOptions{QStringLiteral("host"),     QStringLiteral("port"),
-                                   QStringLiteral("user"),     QStringLiteral("database"),
-                                   QStringLiteral("password"), QStringLiteral("defaults-file")};
-    const bool anyGiven =
-        std::any_of(loginOptions.begin(), loginOptions.end(), [&](const QString& name) { return arguments.has(name); });
+    const QList<Option>& loginOptions = LoginOptions().options;
+    const bool anyGiven = std::any_of(loginOptions.begin(), loginOptions.end(),
+                                      [&](const Option& option) { return arguments.has(option.name); });
     if (!anyGiven) {
         login.values.server = Settings::get(Settings::Key::Server, QStringLiteral("localhost"));
         login.values.user = Settings::get(Settings::Key::User);

@@ -42,6 +42,7 @@ expected=(
     "./usr/bin/ferrowind-cli -> ../lib/ferrowind/ferrowind-cli"
     ./usr/lib/ferrowind/ferrowind-cli
     ./usr/share/man/man1/ferrowind-cli.1.gz
+    ./usr/share/bash-completion/completions/ferrowind-cli
     ./usr/share/doc/ferrowind/copyright
 )
 for size in 16 32 48 64 128 256; do expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/ferrowind.png"); done
@@ -72,6 +73,10 @@ cliHelp=$(env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/usr/bin/ferrowind-cli" -
 [[ $cliHelp == "Usage: ferrowind-cli "* ]] || fail "ferrowind-cli --help gave no usage: $cliHelp"
 ! ldd "$work/root/usr/lib/ferrowind/ferrowind-cli" | grep -E 'libQt6(Gui|Widgets)' || fail "ferrowind-cli links a display library"
 man -l "$work/root/usr/share/man/man1/ferrowind-cli.1.gz" >/dev/null 2>"$work/man-warnings" || fail "ferrowind-cli.1 does not format"
+completion=$work/root/usr/share/bash-completion/completions/ferrowind-cli
+offered=$(bash -c 'source "$1"; COMP_WORDS=(ferrowind-cli upload --rec); COMP_CWORD=2; _ferrowind_cli; echo "${COMPREPLY[*]}"' \
+    - "$completion") || fail "the bash completion does not load"
+[ "$offered" = "--recursive" ] || fail "the bash completion offered \"$offered\" for --rec"
 
 # Started through bin/ferrowind, the program must read its skin, cursor and start-up picture from
 # the real program folder. strace shows which files it opens and how much of the skin it reads.

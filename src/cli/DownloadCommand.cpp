@@ -1,0 +1,93 @@
+#include "base/FileError.h"
+#include "cli/Arguments.h"
+#include "cli/Registry.h"
+#include "cli/SessionCommand.h"
+#include "cli/Transfer.h"
+#include "db/DbError.h"
+#include "download/BlobExport.h"
+#include "download/DownloadRun.h"
+
+#include <QFileInfo>
+
+namespace {
+
+class Download : public SessionCommand {
+public:
+    Download()
+        : SessionCommand({
+              QStringLiteral("download"),
+              QStringLiteral("TABLE FIELD DIR"),
+              3,
+              3,
+              QStringLiteral("download takes TABLE FIELD DIR"),
+              QStringLiteral("every row's FIELD into a file in DIR"),
+              QStringLiteral("Writes FIELD of every row into DIR/<prefix><n>.<ext>, n counting rows from 1 as\n"
+                             "the main window does: a NULL value uses up its number and writes nothing. FIELD\n"
+                             "must be binary. Each file appears under its name only when complete; a file of\n"
+                             "that name already in DIR is replaced.\n"),
+              {
+                  {QStringLiteral("prefix"), QChar(), ValueKind::Text, QStringLiteral("P"),
+                   QStringLiteral("begin every name with P")},
+                  {QStringLiteral("ext"), QChar(), ValueKind::Text, QStringLiteral("E"),
+                   QStringLiteral("end every name with .E (default: just \".\")")},
+                  {QStringLiteral("pad"), QChar(), ValueKind::Number, QStringLiteral("N"),
+                   QStringLiteral("numbers zero-padded to N digits, so names sort in row order"),
+                   QStringLiteral("a number of digits"), 0, 40},
+                  {QStringLiteral("name-from"), QChar(), ValueKind::Text, QStringLiteral("COLUMN"),
+                   QStringLiteral("name each file from COLUMN's value instead of its number:\n"
+                                  "  a NULL or empty value gives the row's number instead;\n"
+                                  "  every \"/\" and NUL becomes \"_\", and so does a leading\n"
+                                  "  \".\" (no hidden names; \".\" and \"..\" become \"_\" and\n"
+                                  "  \"_.\"); a name already used in this run gets \"~2\",\n"
+                                  "  \"~3\", ... before the extension. A name never leads\n"
+                                  "  outside DIR and no file of the run is written over;\n"
+                                  "  a name too long for the file system fails its row.")},
+                  {QStringLiteral("verify"), QChar(), ValueKind::Flag, QString(),
+                   QStringLiteral("check each file's SHA-256 against the server's SHA2() of\n"
+                                  "  the value; a file that differs is not kept and its row fails")},
+              },
+          })
+    {}
+
+    QString checkOperands(const Arguments& arguments) const override
+    {
+        if (QString problem = SessionCommand::checkOperands(arguments); !problem.isEmpty())
+            return problem;
+        if (!QFileInfo(arguments.operands[2]).isDir())
+            return QStringLiteral("\"%1\" is not a folder").arg(arguments.operands[2]);
+        return QString();
+    }
+
+protected:
+    int work(Connection& connection, const Arguments& arguments) const override
+    {
+        DownloadOptions options;
+        options.table = arguments.operands[0];
+        options.field = arguments.operands[1];
+        options.folder = arguments.operands[2];
+        options.prefix = arguments.value(QStringLiteral("prefix"));
+        options.extension = arguments.value(QStringLiteral("ext"));
+        options.pad = arguments.number(QStringLiteral("pad"));
+        options.nameFrom = arguments.value(QStringLiteral("name-from"));
+        options.verify = arguments.has(QStringLiteral("verify"));
+        Transfer transfer(arguments);
+        try {
+            int type = 0;
+            if (!RunDownload(connection, options, transfer.report, transfer.watcher(), type))
+                return transfer.finish(NotBinaryMessage(type).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+        } catch (const DbError& error) {
+            return transfer.finish(error.message());
+        } catch (const FileError& error) {
+            return transfer.finish(error.message());
+        }
+        return transfer.finish();
+    }
+};
+
+} // namespace
+
+const Command& DownloadCommand()
+{
+    static const Download command;
+    return command;
+}

@@ -1,0 +1,56 @@
+#include "cli/SessionCommand.h"
+
+#include "base/Cancel.h"
+#include "cli/Arguments.h"
+#include "cli/Commands.h"
+#include "cli/Login.h"
+#include "cli/Output.h"
+#include "cli/PrintOut.h"
+#include "cli/Transfer.h"
+#include "db/Connection.h"
+#include "db/ConnectionString.h"
+#include "db/DbError.h"
+
+namespace {
+
+// Names the session to the stop signals, which cut it off (base/Cancel.h), for as long as it is open.
+class SessionCutOff {
+public:
+    explicit SessionCutOff(const Connection& connection) { Cancel::setSessionSocket(connection.socket()); }
+    ~SessionCutOff() { Cancel::setSessionSocket(-1); }
+    SessionCutOff(const SessionCutOff&) = delete;
+    SessionCutOff& operator=(const SessionCutOff&) = delete;
+};
+
+} // namespace
+
+int SessionCommand::run(const Arguments& arguments) const
+{
+    Connection connection;
+    try {
+        const CliLogin login = ResolveLogin(arguments);
+        PrepareConnection(connection, login);
+        connection.setMode(3);
+        connection.setCommandTimeout(5000);
+        connection.setConnectionTimeout(30);
+        connection.open(BuildConnectionString(login.values) + (uploads() ? UploadOption : QString()));
+    } catch (const DbError& error) {
+        if (Cancel::requested())
+            return Transfer(arguments).finish();
+        PrintError(QStringLiteral("login failed: ") + error.message());
+        if (arguments.has(QStringLiteral("json")))
+            PrintOut(SummaryJson(arguments.command, TransferReport(), 0,
+                                 QStringLiteral("login failed: ") + error.message()));
+        return ExitStatus::UsageOrLogin;
+    }
+
+    const SessionCutOff cutOff(connection);
+    try {
+        return work(connection, arguments);
+    } catch (const DbError& error) {
+        if (Cancel::requested())
+            return Transfer(arguments).finish();
+        PrintError(error.message());
+        return ExitStatus::SomeFailed;
+    }
+}
