@@ -82,9 +82,8 @@ private:
     void take(const QString& argument, const Option& option, std::optional<QString> value)
     {
         if (!option.takesValue() && value) {
-            m_parsed.error = option.refused.isEmpty()
-                                 ? QStringLiteral("the option \"%1\" takes no value").arg(argument)
-                                 : option.refused;
+            m_parsed.error = option.refused.isEmpty() ? QStringLiteral("the option \"%1\" takes no value").arg(argument)
+                                                      : option.refused;
             return;
         }
         if (!option.takesValue()) {

@@ -7,12 +7,12 @@ struct Arguments;
 // What a command is, declared once: its operands, its own options and its help.
 struct CommandDeclaration {
     QString name;
-    QString operands;    // as the help names them: "TABLE FIELD DIR", "TABLE FIELD PATH..."
-    int minimumOperands; // how many it takes
-    int maximumOperands; // -1: no limit
-    QString operandError; // when the count is not right
-    QString summary;      // its line in the program's help
-    QString description;  // its own help, before its options
+    QString operands;           // as the help names them: "TABLE FIELD DIR", "TABLE FIELD PATH..."
+    int minimumOperands;        // how many it takes
+    int maximumOperands;        // -1: no limit
+    QString operandError;       // when the count is not right
+    QString summary;            // its line in the program's help
+    QString description;        // its own help, before its options
     QList<Option> options = {}; // its own; the common ones (cli/CommonOptions.h) come on top
 };
 

@@ -38,42 +38,41 @@ QString BashCompletion()
     QString optionsByCommand;
     for (const Command* command : AllCommands()) {
         commandNames.append(command->name());
-        optionsByCommand += QStringLiteral("        %1) options=\"%2\" ;;\n").arg(command->name(), words(OptionsOf(command)));
+        optionsByCommand +=
+            QStringLiteral("        %1) options=\"%2\" ;;\n").arg(command->name(), words(OptionsOf(command)));
     }
     const QString files = ofKind([](ValueKind kind) { return kind == ValueKind::ExistingFile; });
-    const QString others =
-        ofKind([](ValueKind kind) { return kind == ValueKind::Text || kind == ValueKind::Number; });
-    return QStringLiteral(
-               "# bash completion for ferrowind-cli, written by its build from its options' declarations\n"
-               "\n"
-               "_ferrowind_cli()\n"
-               "{\n"
-               "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]} command= i\n"
-               "    # The command is the first word that is neither an option nor an option's value.\n"
-               "    for ((i = 1; i < COMP_CWORD; i++)); do\n"
-               "        case ${COMP_WORDS[i]} in\n"
-               "        %1|%2) ((i++)) ;;\n"
-               "        -*) ;;\n"
-               "        *) command=${COMP_WORDS[i]}; break ;;\n"
-               "        esac\n"
-               "    done\n"
-               "    COMPREPLY=()\n"
-               "    case $prev in\n"
-               "    %1) compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -f -- \"$cur\")); return ;;\n"
-               "    %2) return ;;\n"
-               "    esac\n"
-               "    local options=\"%3\"\n"
-               "    case $command in\n"
-               "%4"
-               "    esac\n"
-               "    if [[ $cur == -* ]]; then\n"
-               "        COMPREPLY=($(compgen -W \"$options\" -- \"$cur\"))\n"
-               "    elif [[ -z $command ]]; then\n"
-               "        COMPREPLY=($(compgen -W \"%5\" -- \"$cur\"))\n"
-               "    else\n"
-               "        compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -f -- \"$cur\"))\n"
-               "    fi\n"
-               "}\n"
-               "complete -F _ferrowind_cli ferrowind-cli\n")
+    const QString others = ofKind([](ValueKind kind) { return kind == ValueKind::Text || kind == ValueKind::Number; });
+    return QStringLiteral("# bash completion for ferrowind-cli, written by its build from its options' declarations\n"
+                          "\n"
+                          "_ferrowind_cli()\n"
+                          "{\n"
+                          "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]} command= i\n"
+                          "    # The command is the first word that is neither an option nor an option's value.\n"
+                          "    for ((i = 1; i < COMP_CWORD; i++)); do\n"
+                          "        case ${COMP_WORDS[i]} in\n"
+                          "        %1|%2) ((i++)) ;;\n"
+                          "        -*) ;;\n"
+                          "        *) command=${COMP_WORDS[i]}; break ;;\n"
+                          "        esac\n"
+                          "    done\n"
+                          "    COMPREPLY=()\n"
+                          "    case $prev in\n"
+                          "    %1) compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -f -- \"$cur\")); return ;;\n"
+                          "    %2) return ;;\n"
+                          "    esac\n"
+                          "    local options=\"%3\"\n"
+                          "    case $command in\n"
+                          "%4"
+                          "    esac\n"
+                          "    if [[ $cur == -* ]]; then\n"
+                          "        COMPREPLY=($(compgen -W \"$options\" -- \"$cur\"))\n"
+                          "    elif [[ -z $command ]]; then\n"
+                          "        COMPREPLY=($(compgen -W \"%5\" -- \"$cur\"))\n"
+                          "    else\n"
+                          "        compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -f -- \"$cur\"))\n"
+                          "    fi\n"
+                          "}\n"
+                          "complete -F _ferrowind_cli ferrowind-cli\n")
         .arg(files, others, words(OptionsOf(nullptr)), optionsByCommand, commandNames.join(QLatin1Char(' ')));
 }

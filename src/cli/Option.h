@@ -15,8 +15,8 @@ enum class ValueKind {
 // One option, declared once: the parser, --help, the bash completion and the man page's check
 // all read it from here.
 struct Option {
-    QString name;  // the long form, without "--"
-    QChar letter;  // the short form, or none
+    QString name; // the long form, without "--"
+    QChar letter; // the short form, or none
     ValueKind kind = ValueKind::Flag;
     QString valueName; // the value in the help: "HOST", "N"
     QString help;      // its lines in the help; each line after the first continues under the first

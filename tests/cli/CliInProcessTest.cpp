@@ -77,7 +77,7 @@ TEST_F(CliInProcessTest, DownloadUploadDownloadIsByteIdentical)
     sql("CREATE TABLE second (id INT AUTO_INCREMENT PRIMARY KEY, data LONGBLOB)");
     const QList<qsizetype> lengths{1, 10240, 10241, 3 * 1024 * 1024 + 5, 0, 300};
     for (int i = 0; i < lengths.size(); ++i)
-        insertHex("first", bytesOf(lengths[i], i));
+        insertHex("first", patterned(lengths[i], i));
     sql("INSERT INTO first (data) VALUES (NULL)");
     QTemporaryDir one, two;
 
@@ -99,7 +99,7 @@ TEST_F(CliInProcessTest, DownloadUploadDownloadIsByteIdentical)
     QList<QByteArray> expected;
     for (int i = 0; i < lengths.size(); ++i)
         if (lengths[i] > 0)
-            expected.append(bytesOf(lengths[i], i));
+            expected.append(patterned(lengths[i], i));
     EXPECT_EQ(downloaded, expected);
 }
 
@@ -143,8 +143,8 @@ TEST_F(CliInProcessTest, VerifyCatchesAValueTheServerChanged)
     sql("CREATE TRIGGER alter_value BEFORE INSERT ON altered FOR EACH ROW SET NEW.data = CONCAT(NEW.data, 'x')");
     sql("CREATE TABLE keyless (data LONGBLOB)");
     QTemporaryDir files;
-    writeFile(files.filePath("a"), bytesOf(20000, 1));
-    writeFile(files.filePath("b"), bytesOf(5, 2));
+    writeFile(files.filePath("a"), patterned(20000, 1));
+    writeFile(files.filePath("b"), patterned(5, 2));
 
     struct Case {
         const char* table;

@@ -3,8 +3,8 @@
 #include "InProcess.h"
 #include "QtPrinting.h"
 
-#include "cli/Completion.h"
 #include "cli/CommonOptions.h"
+#include "cli/Completion.h"
 #include "cli/Help.h"
 #include "cli/Registry.h"
 
@@ -40,7 +40,8 @@ QStringList helpLabels(const QString& help, bool commands)
     for (const QString& line : help.split(QLatin1Char('\n'))) {
         if (line == QLatin1String("Commands:") || line.isEmpty())
             inCommands = line == QLatin1String("Commands:");
-        else if ((commands ? inCommands : line.startsWith(QLatin1String("  -"))) && !line.startsWith(QLatin1String("   ")))
+        else if ((commands ? inCommands : line.startsWith(QLatin1String("  -"))) &&
+                 !line.startsWith(QLatin1String("   ")))
             labels.append(line.mid(2).section(QLatin1String("  "), 0, 0));
     }
     return labels;
@@ -71,7 +72,8 @@ QMap<QString, QStringList> manLabels()
             const QRegularExpressionMatch match = operands.match(tag);
             EXPECT_TRUE(match.hasMatch()) << tag.toStdString();
             const QString label = (match.captured(1) + QLatin1Char(' ') + match.captured(2).toUpper()).trimmed();
-            found[QStringLiteral("COMMANDS")].append(match.captured(3).isEmpty() ? label : label + QStringLiteral("..."));
+            found[QStringLiteral("COMMANDS")].append(match.captured(3).isEmpty() ? label
+                                                                                 : label + QStringLiteral("..."));
         } else if (section == QLatin1String("OPTIONS")) {
             const QString shortForm = letter.match(tag).captured(1);
             QString label = shortForm.isEmpty() ? QString() : QStringLiteral("-%1, ").arg(shortForm);

@@ -2,6 +2,7 @@
 // Here are what only a process shows: stop signals, exit status, the password prompt on standard
 // input and a terminal, and which output goes where; the rest runs in process (CliInProcessTest).
 #include "CliFixture.h"
+#include "Login.h"
 #include "LoopbackProxy.h"
 
 #include <QElapsedTimer>
@@ -10,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
@@ -35,23 +35,10 @@ protected:
         if (arguments.removeAll(QStringLiteral("--no-login")) == 0)
             arguments += login();
         else
-            environment.insert(QStringLiteral("XDG_CONFIG_HOME"), savedLogin());
+            environment.insert(QStringLiteral("XDG_CONFIG_HOME"), storeLoginIn(m_config.path(), db->login()));
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral(FERROWIND_CLI), arguments);
         ASSERT_TRUE(process.waitForStarted());
-    }
-
-    QString savedLogin()
-    {
-        const LoginValues values = db->login();
-        QSettings settings(m_config.filePath(QStringLiteral("Quenbrook.ini")), QSettings::IniFormat);
-        settings.beginGroup(QStringLiteral("Ferrowind"));
-        settings.setValue(QStringLiteral("MyServer"), values.server);
-        settings.setValue(QStringLiteral("MyUser"), values.user);
-        settings.setValue(QStringLiteral("MyPassword"), values.password);
-        settings.setValue(QStringLiteral("MyDatabase"), values.database);
-        settings.setValue(QStringLiteral("MyPort"), values.port);
-        return m_config.path();
     }
 
     Outcome run(const QStringList& arguments, const QString& password = QString(), const QByteArray& input = {})
@@ -73,14 +60,14 @@ TEST_F(CliTest, InterruptLeavesNoPartialFileOrRow)
     // A view that hands out its rows slowly, so that the signal comes in the middle.
     sql("CREATE TABLE source (id INT AUTO_INCREMENT PRIMARY KEY, data LONGBLOB)");
     for (int i = 0; i < 40; ++i)
-        insertHex("source", bytesOf(100000 + i, i));
+        insertHex("source", patterned(100000 + i, i));
     sql("CREATE VIEW slow AS SELECT IF(SLEEP(0.05) = 0, data, NULL) AS data FROM source ORDER BY id");
     sql("CREATE TABLE target (id INT AUTO_INCREMENT PRIMARY KEY, data LONGBLOB)");
     sql("CREATE TRIGGER slow_insert BEFORE INSERT ON target FOR EACH ROW SET @pause = SLEEP(0.05)");
     QTemporaryDir files;
     QList<QByteArray> sent;
     for (int i = 0; i < 40; ++i) {
-        sent.append(bytesOf(2 * 1024 * 1024 + i, i));
+        sent.append(patterned(2 * 1024 * 1024 + i, i));
         writeFile(files.filePath(QStringLiteral("f%1").arg(i, 2, 10, QLatin1Char('0'))), sent.last());
     }
 
@@ -116,7 +103,7 @@ TEST_F(CliTest, InterruptLeavesNoPartialFileOrRow)
     const QMap<QString, QByteArray> written = filesBelow(out.path());
     for (const auto& [name, bytes] : written.asKeyValueRange()) {
         const int row = name.chopped(1).toInt(); // "<n>."
-        EXPECT_EQ(bytes, bytesOf(100000 + row - 1, row - 1)) << name.toStdString();
+        EXPECT_EQ(bytes, patterned(100000 + row - 1, row - 1)) << name.toStdString();
     }
     EXPECT_EQ(column("SELECT data FROM target ORDER BY id"), sent.mid(0, column("SELECT data FROM target").size()));
 }
@@ -172,7 +159,7 @@ TEST_F(CliTest, ASessionKilledMidDownloadIsCountedAsAFailedRow)
 {
     sql("CREATE TABLE source (id INT AUTO_INCREMENT PRIMARY KEY, data LONGBLOB)");
     for (int i = 0; i < 40; ++i)
-        insertHex("source", bytesOf(100000, i));
+        insertHex("source", patterned(100000, i));
     sql("CREATE VIEW slow AS SELECT IF(SLEEP(0.05) = 0, data, NULL) AS data FROM source ORDER BY id");
     QTemporaryDir out;
     QProcess process;
@@ -203,13 +190,13 @@ TEST_F(CliTest, AStopEndsTheRunPromptlyWhenTheServerIsSilent)
 {
     sql("CREATE TABLE source (id INT AUTO_INCREMENT PRIMARY KEY, data LONGBLOB)");
     for (int i = 0; i < 40; ++i)
-        insertHex("source", bytesOf(100000, i));
+        insertHex("source", patterned(100000, i));
     sql("CREATE VIEW slow AS SELECT IF(SLEEP(0.05) = 0, data, NULL) AS data FROM source ORDER BY id");
     sql("CREATE TABLE target (id INT AUTO_INCREMENT PRIMARY KEY, data LONGBLOB)");
     sql("CREATE TRIGGER slow_insert BEFORE INSERT ON target FOR EACH ROW SET @pause = SLEEP(0.05)");
     QTemporaryDir files, out;
     for (int i = 0; i < 40; ++i)
-        writeFile(files.filePath(QStringLiteral("f%1").arg(i, 2, 10, QLatin1Char('0'))), bytesOf(1024 * 1024, i));
+        writeFile(files.filePath(QStringLiteral("f%1").arg(i, 2, 10, QLatin1Char('0'))), patterned(1024 * 1024, i));
     struct Case {
         const char* phase;
         QStringList arguments;
