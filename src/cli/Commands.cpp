@@ -11,6 +11,7 @@
 #include "db/Connection.h"
 #include "db/ConnectionString.h"
 #include "db/DbError.h"
+#include "db/TransferSession.h"
 #include "download/BlobExport.h"
 #include "download/DownloadRun.h"
 #include "fs/FolderWalk.h"
@@ -197,11 +198,9 @@ int RunCommand(const Arguments& arguments)
     try {
         const CliLogin login = ResolveLogin(arguments);
         PrepareConnection(connection, login);
-        connection.setMode(3);
-        connection.setCommandTimeout(5000);
-        connection.setConnectionTimeout(30);
         const bool uploading = arguments.command == QLatin1String("upload");
-        connection.open(BuildConnectionString(login.values) + (uploading ? UploadOption : QString()));
+        OpenTransferSession(connection, BuildConnectionString(login.values),
+                            uploading ? SessionUse::Upload : SessionUse::Read);
     } catch (const DbError& error) {
         if (Cancel::requested())
             return Transfer(arguments).finish();
