@@ -55,8 +55,8 @@ ExportOutcome SaveBlobsToFiles(Connection& connection, const QString& table, con
     RecordSet records;
     Stream stream;
     stream.setType(Stream::TypeBinary);
-    records.setCursorType(1);
-    records.setLockType(3);
+    records.setCursorType(RecordSet::OpenKeyset);
+    records.setLockType(RecordSet::LockOptimistic);
     const QString sql = QStringLiteral("Select ") + quoteName(field) + QStringLiteral(" FROM ") + quoteName(table);
     records.open(sql, connection); // prepares only: the type is known before any row is read
 

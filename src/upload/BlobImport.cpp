@@ -56,8 +56,8 @@ StoreResult StoreFileAsBlob(Connection& connection, const QString& table, const 
                             Progress& progress)
 {
     RecordSet records;
-    records.setCursorType(1);
-    records.setLockType(3);
+    records.setCursorType(RecordSet::OpenKeyset);
+    records.setLockType(RecordSet::LockOptimistic);
     records.open(QStringLiteral("Select ") + quoteName(field) + QStringLiteral(" FROM ") + quoteName(table),
                  connection);
     connection.refuseTruncation();
