@@ -6,7 +6,7 @@
 #include "db/FieldType.h"
 #include "db/RecordSet.h"
 #include "db/RowReader.h"
-#include "db/SqlName.h"
+#include "db/Statements.h"
 #include "db/Stream.h"
 
 #include <charconv>
@@ -57,7 +57,7 @@ ExportOutcome SaveBlobsToFiles(Connection& connection, const QString& table, con
     stream.setType(Stream::TypeBinary);
     records.setCursorType(RecordSet::OpenKeyset);
     records.setLockType(RecordSet::LockOptimistic);
-    const QString sql = QStringLiteral("Select ") + quoteName(field) + QStringLiteral(" FROM ") + quoteName(table);
+    const QString sql = Statements::selectValues(SqlName(table), SqlName(field));
     records.open(sql, connection); // prepares only: the type is known before any row is read
 
     ExportOutcome outcome;
