@@ -7,6 +7,7 @@
 #include "base/Progress.h"
 #include "db/Connection.h"
 #include "db/ConnectionString.h"
+#include "db/TransferSession.h"
 #include "download/BlobExport.h"
 #include "upload/BlobImport.h"
 
@@ -32,11 +33,7 @@ QString connectionString(const QString& database)
 int download(const QString& database, const QString& table, const QString& folder)
 {
     Connection connection;
-    connection.setMode(3);
-    connection.setCommandTimeout(5000);
-    connection.setConnectionTimeout(5000);
-    connection.setCursorLocation(Connection::UseClient);
-    connection.open(connectionString(database));
+    OpenTransferSession(connection, connectionString(database), SessionUse::Read);
     const ExportOutcome outcome =
         SaveBlobsToFiles(connection, table, QStringLiteral("v"), QStringLiteral("f"), folder, QStringLiteral("bin"));
     return outcome.binary ? 0 : 1;
@@ -49,11 +46,7 @@ int upload(const QString& database, const QString& table, const QString& listFil
         throw std::runtime_error("cannot read " + listFile.toStdString());
     const QStringList paths = QString::fromUtf8(list.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     Connection connection;
-    connection.setMode(3);
-    connection.setCursorLocation(Connection::UseServer);
-    connection.setCommandTimeout(5000);
-    connection.setConnectionTimeout(5000);
-    connection.open(connectionString(database) + UploadOption);
+    OpenTransferSession(connection, connectionString(database), SessionUse::Upload);
     EventLoopProgress progress;
     for (const QString& path : paths)
         StoreFileAsBlob(connection, table, QStringLiteral("v"), path, progress);

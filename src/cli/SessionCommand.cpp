@@ -10,6 +10,7 @@
 #include "db/Connection.h"
 #include "db/ConnectionString.h"
 #include "db/DbError.h"
+#include "db/TransferSession.h"
 
 namespace {
 
@@ -30,10 +31,8 @@ int SessionCommand::run(const Arguments& arguments) const
     try {
         const CliLogin login = ResolveLogin(arguments);
         PrepareConnection(connection, login);
-        connection.setMode(3);
-        connection.setCommandTimeout(5000);
-        connection.setConnectionTimeout(30);
-        connection.open(BuildConnectionString(login.values) + (uploads() ? UploadOption : QString()));
+        OpenTransferSession(connection, BuildConnectionString(login.values),
+                            uploads() ? SessionUse::Upload : SessionUse::Read);
     } catch (const DbError& error) {
         if (Cancel::requested())
             return Transfer(arguments).finish();

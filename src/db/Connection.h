@@ -12,8 +12,9 @@ class StatementCache;
 // Closing, or destroying the object, ends the session.
 class Connection {
 public:
-    static constexpr int UseServer = 2;
-    static constexpr int UseClient = 3;
+    // The numbers of the data-access objects the windows were designed on.
+    enum Mode : int { ModeUnknown = 0, ModeReadWrite = 3 };
+    enum CursorLocation : int { UseServer = 2, UseClient = 3 };
 
     Connection() = default;
     ~Connection();
@@ -21,13 +22,15 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     // Set before open(). Mode and cursor location only mirror the callers' intent: every result
-    // is streamed from the server whatever they say.
-    void setMode(int mode) { m_mode = mode; }
-    void setCursorLocation(int location) { m_cursorLocation = location; }
+    // is streamed from the server whatever they say. The timeouts reach the client library: the
+    // command timeout bounds each wait for the server to read or answer, the connection timeout
+    // the wait for the login.
+    void setMode(Mode mode) { m_mode = mode; }
+    void setCursorLocation(CursorLocation location) { m_cursorLocation = location; }
     void setCommandTimeout(int seconds) { m_commandTimeout = seconds; }
     void setConnectionTimeout(int seconds) { m_connectionTimeout = seconds; }
-    int mode() const { return m_mode; }
-    int cursorLocation() const { return m_cursorLocation; }
+    Mode mode() const { return m_mode; }
+    CursorLocation cursorLocation() const { return m_cursorLocation; }
     // Set before open(): the client library reads this option file (the usual ones when file is
     // empty) and takes the group's values for every login value left empty.
     void readOptionFile(const QString& file, const QString& group)
@@ -65,8 +68,8 @@ public:
 private:
     MysqlPtr m_mysql;
     std::shared_ptr<StatementCache> m_statements; // released before the session ends
-    int m_mode = 0;
-    int m_cursorLocation = UseServer;
+    Mode m_mode = ModeUnknown;
+    CursorLocation m_cursorLocation = UseServer;
     int m_commandTimeout = 30;
     int m_connectionTimeout = 15;
     bool m_strict = false;

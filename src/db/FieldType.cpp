@@ -15,53 +15,53 @@ int of(const MYSQL_FIELD& field)
     case MYSQL_TYPE_BLOB:
     case MYSQL_TYPE_MEDIUM_BLOB:
     case MYSQL_TYPE_LONG_BLOB:
-        return binary ? LongVarBinary : 201;
+        return binary ? LongVarBinary : LongVarChar;
     case MYSQL_TYPE_GEOMETRY:
         return LongVarBinary;
     case MYSQL_TYPE_JSON:
-        return 201;
+        return LongVarChar;
     case MYSQL_TYPE_VARCHAR:
     case MYSQL_TYPE_VAR_STRING:
-        return binary ? VarBinary : 200;
+        return binary ? VarBinary : VarChar;
     case MYSQL_TYPE_STRING:
     case MYSQL_TYPE_ENUM:
     case MYSQL_TYPE_SET:
         if (field.flags & (ENUM_FLAG | SET_FLAG))
-            return 129;
-        return binary ? 128 : 129;
+            return Char;
+        return binary ? Binary : Char;
     case MYSQL_TYPE_TINY:
-        return isUnsigned ? 17 : 16;
+        return isUnsigned ? UnsignedTinyInt : TinyInt;
     case MYSQL_TYPE_YEAR:
-        return 2;
+        return SmallInt;
     case MYSQL_TYPE_SHORT:
-        return isUnsigned ? 18 : 2;
+        return isUnsigned ? UnsignedSmallInt : SmallInt;
     case MYSQL_TYPE_INT24:
     case MYSQL_TYPE_LONG:
-        return isUnsigned ? 19 : 3;
+        return isUnsigned ? UnsignedInt : Integer;
     case MYSQL_TYPE_LONGLONG:
-        return isUnsigned ? 21 : 20;
+        return isUnsigned ? UnsignedBigInt : BigInt;
     case MYSQL_TYPE_FLOAT:
-        return 4;
+        return Single;
     case MYSQL_TYPE_DOUBLE:
-        return 5;
+        return Double;
     case MYSQL_TYPE_DECIMAL:
     case MYSQL_TYPE_NEWDECIMAL:
-        return 131;
+        return Numeric;
     case MYSQL_TYPE_DATE:
     case MYSQL_TYPE_NEWDATE:
-        return 133;
+        return DBDate;
     case MYSQL_TYPE_TIME:
     case MYSQL_TYPE_TIME2:
-        return 134;
+        return DBTime;
     case MYSQL_TYPE_DATETIME:
     case MYSQL_TYPE_DATETIME2:
     case MYSQL_TYPE_TIMESTAMP:
     case MYSQL_TYPE_TIMESTAMP2:
-        return 135;
+        return DBTimeStamp;
     case MYSQL_TYPE_BIT:
-        return field.length == 1 ? 11 : 128;
+        return field.length == 1 ? Boolean : Binary;
     default:
-        return binary ? VarBinary : 200;
+        return binary ? VarBinary : VarChar;
     }
 }
 

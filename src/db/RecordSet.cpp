@@ -5,9 +5,9 @@
 #include "db/FieldType.h"
 #include "db/Handles.h"
 #include "db/PendingInsert.h"
-#include "db/SqlName.h"
 #include "db/StatementCache.h"
 #include "db/StatementError.h"
+#include "db/Statements.h"
 
 #include <algorithm>
 #include <utility>
@@ -195,8 +195,7 @@ void RecordSet::addNew()
     if (table.isEmpty() || name.isEmpty())
         throw DbError(QStringLiteral("The field \"%1\" is not a column of a table, so no row can be added to it.")
                           .arg(QString::fromUtf8(column.name)));
-    const QString target = (db.isEmpty() ? QString() : quoteName(db) + QLatin1Char('.')) + quoteName(table);
-    const QByteArray sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(target, quoteName(name)).toUtf8();
+    const QByteArray sql = Statements::insertValue(SqlName(db), SqlName(table), SqlName(name)).toUtf8();
 
     StmtPtr insert = preparedStatement(s, sql);
     // An empty value unless long data arrives: an empty buffer, not a missing one, which would be NULL.

@@ -46,10 +46,14 @@ public:
     RecordSet(RecordSet&&) noexcept;
     RecordSet& operator=(RecordSet&&) noexcept;
 
+    // The numbers of the data-access objects the windows were designed on.
+    enum CursorType : int { OpenForwardOnly = 0, OpenKeyset = 1, OpenStatic = 3 };
+    enum LockType : int { LockReadOnly = 1, LockOptimistic = 3 };
+
     // Recorded only: every record set streams its rows from the server and adds rows with
     // addNew(), whatever cursor or lock the caller names.
-    void setCursorType(int type) { m_cursorType = type; }
-    void setLockType(int type) { m_lockType = type; }
+    void setCursorType(CursorType type) { m_cursorType = type; }
+    void setLockType(LockType type) { m_lockType = type; }
 
     void open(const QString& source, Connection& connection);
     bool isOpen() const;
@@ -73,6 +77,6 @@ private:
     RecordSetState& state() const;
 
     std::unique_ptr<RecordSetState> d;
-    int m_cursorType = 0;
-    int m_lockType = 1;
+    CursorType m_cursorType = OpenForwardOnly;
+    LockType m_lockType = LockReadOnly;
 };

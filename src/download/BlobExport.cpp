@@ -6,7 +6,7 @@
 #include "db/FieldType.h"
 #include "db/RecordSet.h"
 #include "db/RowReader.h"
-#include "db/SqlName.h"
+#include "db/Statements.h"
 #include "db/Stream.h"
 
 #include <charconv>
@@ -55,9 +55,9 @@ ExportOutcome SaveBlobsToFiles(Connection& connection, const QString& table, con
     RecordSet records;
     Stream stream;
     stream.setType(Stream::TypeBinary);
-    records.setCursorType(1);
-    records.setLockType(3);
-    const QString sql = QStringLiteral("Select ") + quoteName(field) + QStringLiteral(" FROM ") + quoteName(table);
+    records.setCursorType(RecordSet::OpenKeyset);
+    records.setLockType(RecordSet::LockOptimistic);
+    const QString sql = Statements::selectValues(SqlName(table), SqlName(field));
     records.open(sql, connection); // prepares only: the type is known before any row is read
 
     ExportOutcome outcome;

@@ -7,7 +7,7 @@
 #include "db/DbError.h"
 #include "db/FieldType.h"
 #include "db/RecordSet.h"
-#include "db/SqlName.h"
+#include "db/Statements.h"
 #include "download/BlobExport.h"
 #include "download/ExportNames.h"
 #include "fs/AtomicFile.h"
@@ -21,12 +21,8 @@ constexpr qint64 PieceSize = 1024 * 1024;
 
 QString selectStatement(const DownloadOptions& options)
 {
-    QString sql = QStringLiteral("Select ") + quoteName(options.field);
-    if (options.verify)
-        sql += QStringLiteral(", SHA2(") + quoteName(options.field) + QStringLiteral(", 256)");
-    if (!options.nameFrom.isEmpty())
-        sql += QStringLiteral(", ") + quoteName(options.nameFrom);
-    return sql + QStringLiteral(" FROM ") + quoteName(options.table);
+    return Statements::selectValues(SqlName(options.table), SqlName(options.field), options.verify,
+                                    SqlName(options.nameFrom));
 }
 
 // The value's SHA-256, in hex, read in pieces from where the library holds the row.

@@ -2,7 +2,7 @@
 
 #include "db/Connection.h"
 #include "db/RecordSet.h"
-#include "db/SqlName.h"
+#include "db/Statements.h"
 
 #include <algorithm>
 
@@ -15,7 +15,7 @@ bool isListedTable(const QString& name)
 
 RecordSet openTableList(Connection& connection)
 {
-    return connection.execute(QStringLiteral("SHOW TABLES;"));
+    return connection.execute(Statements::tableList());
 }
 
 QString tableName(RecordSet& tables)
@@ -36,7 +36,7 @@ QStringList tableNames(Connection& connection)
 QStringList fieldNames(Connection& connection, const QString& table)
 {
     RecordSet records;
-    records.open(QStringLiteral("SELECT * FROM ") + quoteName(table), connection);
+    records.open(Statements::fieldList(SqlName(table)), connection);
     QStringList names;
     for (int i = 0; i < records.fieldCount(); ++i)
         names.append(records.field(i).name());

@@ -3,7 +3,7 @@
 #include "base/Progress.h"
 #include "db/Connection.h"
 #include "db/RecordSet.h"
-#include "db/SqlName.h"
+#include "db/Statements.h"
 #include "upload/FileReader.h"
 
 #include <algorithm>
@@ -56,10 +56,9 @@ StoreResult StoreFileAsBlob(Connection& connection, const QString& table, const 
                             Progress& progress)
 {
     RecordSet records;
-    records.setCursorType(1);
-    records.setLockType(3);
-    records.open(QStringLiteral("Select ") + quoteName(field) + QStringLiteral(" FROM ") + quoteName(table),
-                 connection);
+    records.setCursorType(RecordSet::OpenKeyset);
+    records.setLockType(RecordSet::LockOptimistic);
+    records.open(Statements::selectValues(SqlName(table), SqlName(field)), connection);
     connection.refuseTruncation();
 
     FileReader file(path);

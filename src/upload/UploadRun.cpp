@@ -8,7 +8,7 @@
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/RecordSet.h"
-#include "db/SqlName.h"
+#include "db/Statements.h"
 #include "fs/FolderWalk.h"
 #include "upload/BlobImport.h"
 
@@ -53,8 +53,7 @@ QByteArray fileHash(const QString& path)
 
 QString autoIncrementColumn(Connection& connection, const QString& table)
 {
-    RecordSet columns = connection.execute(QStringLiteral("SHOW COLUMNS FROM ") + quoteName(table) +
-                                           QStringLiteral(" WHERE Extra LIKE '%auto_increment%'"));
+    RecordSet columns = connection.execute(Statements::autoIncrementColumn(SqlName(table)));
     if (columns.eof())
         throw DbError(QStringLiteral("Cannot verify: the table \"%1\" has no AUTO_INCREMENT column to find "
                                      "each new row by. Nothing was stored.")
@@ -64,9 +63,8 @@ QString autoIncrementColumn(Connection& connection, const QString& table)
 
 QByteArray storedHash(Connection& connection, const UploadOptions& options, const QString& key)
 {
-    RecordSet row = connection.execute(
-        QStringLiteral("SELECT SHA2(") + quoteName(options.field) + QStringLiteral(", 256) FROM ") +
-        quoteName(options.table) + QStringLiteral(" WHERE ") + quoteName(key) + QStringLiteral(" = LAST_INSERT_ID()"));
+    RecordSet row =
+        connection.execute(Statements::insertedHash(SqlName(options.table), SqlName(options.field), SqlName(key)));
     const QByteArray hash = row.eof() || row.field(0).isNull() ? QByteArray() : row.field(0).value().toLower();
     row.close();
     return hash;

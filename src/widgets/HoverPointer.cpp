@@ -20,7 +20,7 @@ QWidget* controlAt(QWidget* window, const QPointF& globalPosition)
 
 class HoverRule : public QObject {
 public:
-    HoverRule(QWidget* surface, WindowPointer& pointer, int target)
+    HoverRule(QWidget* surface, WindowPointer& pointer, WindowPointer::Setting target)
         : QObject(surface), m_surface(surface), m_pointer(pointer), m_target(target)
     {}
 
@@ -38,12 +38,12 @@ protected:
 private:
     QWidget* m_surface;
     WindowPointer& m_pointer;
-    int m_target;
+    WindowPointer::Setting m_target;
 };
 
 } // namespace
 
-void setHoverTarget(QWidget* surface, WindowPointer& pointer, int target)
+void setHoverTarget(QWidget* surface, WindowPointer& pointer, WindowPointer::Setting target)
 {
     auto* rule = new HoverRule(surface, pointer, target);
     surface->setMouseTracking(true);

@@ -28,7 +28,7 @@ void uncover(QWidget* surface)
 
 } // namespace
 
-void WindowPointer::set(int value)
+void WindowPointer::set(Setting value)
 {
     // Written on every call; the surfaces are touched only when the pointer really changes.
     const bool unchanged = value == m_value && m_applied;

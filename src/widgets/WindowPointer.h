@@ -6,17 +6,20 @@
 class QWidget;
 
 // The pointer setting of a window: one value that applies over the window and every control on
-// it. 0 is the ordinary pointer of each surface, 11 busy, 99 the window's own pointer picture.
+// it. The values are the ones users of the old program know (0, 11, 99), so they read the same
+// wherever they are shown.
 class WindowPointer {
 public:
-    static constexpr int Arrow = 0;
-    static constexpr int Busy = 11;
-    static constexpr int Custom = 99;
+    enum Setting : int {
+        Arrow = 0,   // the ordinary pointer of each surface
+        Busy = 11,   // the hourglass of a long operation
+        Custom = 99, // the window's own pointer picture (the hand)
+    };
 
     explicit WindowPointer(QWidget* window) : m_window(window) {}
 
-    int value() const { return m_value; }
-    void set(int value);
+    Setting value() const { return m_value; }
+    void set(Setting value);
     void setCustomCursor(const QCursor& cursor)
     {
         m_custom = cursor;
@@ -24,7 +27,7 @@ public:
     }
 
     // The hover rule: move to the target unless the window is busy.
-    void hover(int target)
+    void hover(Setting target)
     {
         if (m_value != Busy)
             set(target);
@@ -32,7 +35,7 @@ public:
 
 private:
     QWidget* m_window;
-    int m_value = Arrow;
+    Setting m_value = Arrow;
     bool m_applied = false;
     std::optional<QCursor> m_custom;
 };

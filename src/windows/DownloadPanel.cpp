@@ -126,7 +126,7 @@ void DownloadPanel::startDownload()
         return;
     }
     guard.step(108, [] { QCoreApplication::processEvents(); });
-    guard.step(110, [&] { connection.setMode(3); });
+    guard.step(110, [&] { connection.setMode(Connection::ModeReadWrite); });
     guard.step(112, [&] { connection.setCommandTimeout(5000); });
     guard.step(114, [&] { connection.setConnectionTimeout(5000); });
     guard.step(116, [&] { connection.setCursorLocation(Connection::UseClient); });

@@ -29,7 +29,7 @@ void ListFieldsOfSelectedTable(const NameList& tables, NameList& fields, const L
                }) &&
         guard.step(108,
                    [&] {
-                       connection.setMode(3);
+                       connection.setMode(Connection::ModeReadWrite);
                        connection.open(BuildConnectionString(login));
                    }) &&
         guard.step(110, [&] { names = Schema::fieldNames(connection, tables.selectedName()); }) &&

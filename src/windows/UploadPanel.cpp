@@ -126,7 +126,7 @@ void UploadPanel::startUpload()
     }
     guard.step(106, [] { QCoreApplication::processEvents(); });
     guard.step(108, [&] { m_pointer.set(WindowPointer::Busy); });
-    guard.step(110, [&] { connection.setMode(3); });
+    guard.step(110, [&] { connection.setMode(Connection::ModeReadWrite); });
     guard.step(112, [&] { connection.setCursorLocation(Connection::UseServer); });
     guard.step(114, [&] { connection.setCommandTimeout(5000); });
     guard.step(116, [&] { connection.setConnectionTimeout(5000); });

@@ -1,0 +1,44 @@
+#include "db/Statements.h"
+
+namespace Statements {
+
+QString tableList()
+{
+    return QStringLiteral("SHOW TABLES;");
+}
+
+QString fieldList(const SqlName& table)
+{
+    return QStringLiteral("SELECT * FROM ") + table.quoted();
+}
+
+QString selectValues(const SqlName& table, const SqlName& field, bool withHash, const SqlName& nameColumn)
+{
+    QString sql = QStringLiteral("Select ") + field.quoted();
+    if (withHash)
+        sql += QStringLiteral(", SHA2(") + field.quoted() + QStringLiteral(", 256)");
+    if (!nameColumn.isEmpty())
+        sql += QStringLiteral(", ") + nameColumn.quoted();
+    return sql + QStringLiteral(" FROM ") + table.quoted();
+}
+
+QString insertValue(const SqlName& database, const SqlName& table, const SqlName& field)
+{
+    const QString target = (database.isEmpty() ? QString() : database.quoted() + QLatin1Char('.')) + table.quoted();
+    return QStringLiteral("INSERT INTO ") + target + QStringLiteral(" (") + field.quoted() +
+           QStringLiteral(") VALUES (?)");
+}
+
+QString autoIncrementColumn(const SqlName& table)
+{
+    return QStringLiteral("SHOW COLUMNS FROM ") + table.quoted() +
+           QStringLiteral(" WHERE Extra LIKE '%auto_increment%'");
+}
+
+QString insertedHash(const SqlName& table, const SqlName& field, const SqlName& key)
+{
+    return QStringLiteral("SELECT SHA2(") + field.quoted() + QStringLiteral(", 256) FROM ") + table.quoted() +
+           QStringLiteral(" WHERE ") + key.quoted() + QStringLiteral(" = LAST_INSERT_ID()");
+}
+
+} // namespace Statements

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "db/SqlName.h"
+
+#include <QString>
+
+// Every statement that lists, reads or stores values, in one place, built from names that quote
+// themselves. The texts do not change: the windows send exactly these, and the server's log and
+// process list show them.
+namespace Statements {
+
+// "SHOW TABLES;": one row per table, its name in field 0.
+QString tableList();
+
+// "SELECT * FROM `table`": its description names every field, whatever the rows.
+QString fieldList(const SqlName& table);
+
+// "Select `field` FROM `table`": the field of every row, field 0. With withHash, the server's
+// SHA-256 of it in hex follows as field 1; with a nameColumn, that column comes last.
+QString selectValues(const SqlName& table, const SqlName& field, bool withHash = false,
+                     const SqlName& nameColumn = SqlName());
+
+// "INSERT INTO `database`.`table` (`field`) VALUES (?)", the value its one parameter; without a
+// database, the table of the session's database.
+QString insertValue(const SqlName& database, const SqlName& table, const SqlName& field);
+
+// The table's AUTO_INCREMENT column, its name in field 0 of the one row; no row when it has none.
+QString autoIncrementColumn(const SqlName& table);
+
+// The server's SHA-256 in hex of the field of the row just inserted, found by its AUTO_INCREMENT
+// column key.
+QString insertedHash(const SqlName& table, const SqlName& field, const SqlName& key);
+
+} // namespace Statements
