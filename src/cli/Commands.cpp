@@ -2,8 +2,7 @@
 
 #include "base/Cancel.h"
 #include "base/FileError.h"
-#include "base/Progress.h"
-#include "base/TransferReport.h"
+#include "base/TransferObserver.h"
 #include "cli/Arguments.h"
 #include "cli/Help.h"
 #include "cli/Login.h"
@@ -137,7 +136,7 @@ QStringList expandPaths(const Arguments& arguments)
 {
     const QString pattern = arguments.value(QStringLiteral("pattern"), QStringLiteral("*"));
     const bool recurse = arguments.has(QStringLiteral("recursive"));
-    Progress noProgress;
+    TransferObserver noProgress;
     QStringList paths;
     for (const QString& path : arguments.operands.mid(2)) {
         const QFileInfo info(path);

@@ -3,12 +3,9 @@
 #include <QByteArrayView>
 #include <QString>
 
-class Field;
-
-// Carries one value into a file. The value is not copied when it is written to the stream: a
-// field of a record set is read from its row in pieces by saveToFile(), which writes each piece
-// straight to disk; bytes written as a view go to disk from where they are, in one write. Either
-// way no second copy of a large value is ever held.
+// Carries one value into a file. The value is not copied when it is written to the stream: the
+// bytes written as a view go to disk from where they are, in one write, so no second copy of a
+// large value is ever held.
 class Stream {
 public:
     static constexpr int TypeBinary = 1;
@@ -17,7 +14,6 @@ public:
 
     void setType(int type) { m_type = type; } // recorded only: a stream always carries bytes
     void open();
-    void write(const Field& field);
     // The bytes must stay where they are until saveToFile() has run.
     void write(QByteArrayView bytes);
     // The file appears under its name only when it is complete: it is written under a temporary
@@ -28,6 +24,5 @@ public:
 private:
     bool m_open = false;
     int m_type = TypeBinary;
-    const Field* m_field = nullptr;
     QByteArrayView m_bytes;
 };
