@@ -4,7 +4,7 @@
 //   ferrowind_transfer upload DATABASE TABLE LIST       each file named in LIST into a new row
 // The server comes from FERROWIND_TEST_HOST, _PORT, _USER and _PASSWORD.
 
-#include "base/Progress.h"
+#include "base/TransferObserver.h"
 #include "db/Connection.h"
 #include "db/ConnectionString.h"
 #include "db/TransferSession.h"
@@ -17,10 +17,14 @@
 
 namespace {
 
-// As the upload window does: the event loop runs at each of the upload's yields.
-class EventLoopProgress : public Progress {
+// As the upload window does: the event loop runs each time the upload asks whether to stop.
+class EventLoopProgress : public TransferObserver {
 public:
-    void yield() override { QCoreApplication::processEvents(); }
+    bool shouldStop() override
+    {
+        QCoreApplication::processEvents();
+        return false;
+    }
 };
 
 QString connectionString(const QString& database)

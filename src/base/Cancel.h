@@ -4,8 +4,9 @@
 #include <csignal>
 #include <sys/socket.h>
 
-// A request to stop long work, set from a signal handler (so only a sig_atomic_t) and read by
-// the engines between rows and between pieces of a file.
+// The command line's stop request, set from a signal handler (so only a sig_atomic_t). The
+// engines do not read it: the command line's observer answers their "should I stop" from it (the
+// stepped login, which has no observer, looks at it while it waits on its socket).
 //
 // Work that waits on a server cannot look at the flag while the server is silent. A session may
 // therefore be named here, to be cut off by cutSession(): it shuts the socket down, which is
@@ -38,6 +39,3 @@ inline void cutSession()
 }
 
 } // namespace Cancel
-
-// Thrown by the engines when they stop at a cancel request; what was being written is abandoned.
-struct Cancelled {};

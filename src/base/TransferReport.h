@@ -8,7 +8,7 @@ struct TransferFailure {
     QString reason;
 };
 
-// What a scripted transfer did so far; the engines fill it as they go.
+// What a transfer did so far; the engines fill it as they go.
 struct TransferReport {
     qint64 rows = 0;  // rows read (download) or stored (upload)
     qint64 files = 0; // files written (download) or read into a row (upload)
@@ -18,12 +18,4 @@ struct TransferReport {
     QList<TransferFailure> failures;
     bool cancelled = false;
     QString current; // the file in hand
-};
-
-// Told as a transfer moves on, so that a front end can show it.
-class TransferWatcher {
-public:
-    virtual ~TransferWatcher() = default;
-    virtual void moved(const TransferReport&) {}
-    virtual void failed(const TransferFailure&) {}
 };

@@ -1,5 +1,6 @@
 #include "cli/Output.h"
 
+#include "base/Cancel.h"
 #include "base/ShownText.h"
 
 #include <QJsonArray>
@@ -78,6 +79,11 @@ void ConsoleWatcher::failed(const TransferFailure& failure)
 {
     finish();
     PrintError(failure.item + QStringLiteral(": ") + failure.reason);
+}
+
+bool ConsoleWatcher::shouldStop()
+{
+    return Cancel::requested();
 }
 
 void ConsoleWatcher::finish()

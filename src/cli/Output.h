@@ -1,17 +1,19 @@
 #pragma once
 
-#include "base/TransferReport.h"
+#include "base/TransferObserver.h"
 
 #include <QElapsedTimer>
 
 // Shows a transfer as it goes: each failure on standard error at once; rows, bytes, rate and the
-// file in hand on one line of standard error when it is a terminal and not quieted.
-class ConsoleWatcher : public TransferWatcher {
+// file in hand on one line of standard error when it is a terminal and not quieted. The transfer
+// stops when a stop signal came (base/Cancel.h).
+class ConsoleWatcher : public TransferObserver {
 public:
     explicit ConsoleWatcher(bool showProgress);
     ~ConsoleWatcher() override;
     void moved(const TransferReport& report) override;
     void failed(const TransferFailure& failure) override;
+    bool shouldStop() override;
     double seconds() const { return double(m_clock.elapsed()) / 1000.0; }
     // Ends the progress line, so that what follows starts on a line of its own.
     void finish();

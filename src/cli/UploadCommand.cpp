@@ -1,4 +1,4 @@
-#include "base/Progress.h"
+#include "base/TransferObserver.h"
 #include "cli/Arguments.h"
 #include "cli/Registry.h"
 #include "cli/SessionCommand.h"
@@ -64,7 +64,7 @@ private:
     {
         const QString pattern = arguments.value(QStringLiteral("pattern"), QStringLiteral("*"));
         const bool recurse = arguments.has(QStringLiteral("recursive"));
-        Progress noProgress;
+        TransferObserver noProgress;
         QStringList paths;
         for (const QString& path : arguments.operands.mid(2)) {
             const QFileInfo info(path);

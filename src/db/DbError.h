@@ -18,9 +18,10 @@ private:
     unsigned m_number;
 };
 
-// A statement that stores a row lost its session to a stop before the server answered: whether
-// the row is there, only the table can tell. Never to be reported as "not stored".
-class StoreOutcomeUnknown : public DbError {
+// The statement that stores a row was sent and failed. Where a stop had cut the session off
+// meanwhile, the server may have stored the row all the same: only the table can tell, so such a
+// row is never to be reported as "not stored".
+class StoreStatementFailed : public DbError {
 public:
-    using DbError::DbError;
+    explicit StoreStatementFailed(const DbError& error) : DbError(error) {}
 };

@@ -1,6 +1,5 @@
 #include "db/PendingInsert.h"
 
-#include "base/Cancel.h"
 #include "db/StatementCache.h"
 #include "db/StatementError.h"
 
@@ -43,14 +42,8 @@ void PendingInsert::finish()
     if (m_gathered > 0 &&
         mysql_stmt_send_long_data(m_statement.get(), 0, m_piece, static_cast<unsigned long>(m_gathered)))
         throw statementError(m_statement.get(), m_mysql);
-    if (mysql_stmt_execute(m_statement.get())) {
-        // A stop that cut the session off while the server was storing the row: the server may
-        // finish storing it all the same, and only a look at the table can tell.
-        if (Cancel::requested())
-            throw StoreOutcomeUnknown(QStringLiteral("stopped while the server was storing the row: it may "
-                                                     "have been stored all the same"));
-        throw statementError(m_statement.get(), m_mysql);
-    }
+    if (mysql_stmt_execute(m_statement.get()))
+        throw StoreStatementFailed(statementError(m_statement.get(), m_mysql));
     if (mysql_stmt_warning_count(m_statement.get()) > 0)
         throw DbError(QStringLiteral("The server changed the value as it stored it: ") + serverWarnings(m_mysql));
     m_session->recycle(m_sql, std::move(m_statement));

@@ -249,32 +249,28 @@ qint64 Field::size() const
     return m_state->nulls[size_t(m_index)] ? 0 : qint64(m_state->lengths[size_t(m_index)]);
 }
 
-qint64 Field::read(qint64 offset, char* buffer, qint64 max) const
-{
-    const qint64 total = size();
-    if (offset >= total || max <= 0)
-        return 0;
-    unsigned long length = 0;
-    my_bool isNull = 0;
-    my_bool error = 0;
-    MYSQL_BIND bind{};
-    bind.buffer_type = MYSQL_TYPE_STRING;
-    bind.buffer = buffer;
-    bind.buffer_length = static_cast<unsigned long>(max);
-    bind.length = &length;
-    bind.is_null = &isNull;
-    bind.error = &error;
-    if (mysql_stmt_fetch_column(m_state->stmt.get(), &bind, unsigned(m_index), static_cast<unsigned long>(offset)))
-        throw statementError(m_state->stmt.get(), m_state->session());
-    return std::min(max, total - offset);
-}
-
 QByteArray Field::value() const
 {
     const qint64 total = size();
     // One byte of room beyond the value: the library may end a text with a NUL.
     QByteArray bytes(total + 1, Qt::Uninitialized);
-    bytes.truncate(read(0, bytes.data(), total + 1));
+    if (total == 0) {
+        bytes.truncate(0);
+        return bytes;
+    }
+    unsigned long length = 0;
+    my_bool isNull = 0;
+    my_bool error = 0;
+    MYSQL_BIND bind{};
+    bind.buffer_type = MYSQL_TYPE_STRING;
+    bind.buffer = bytes.data();
+    bind.buffer_length = static_cast<unsigned long>(bytes.size());
+    bind.length = &length;
+    bind.is_null = &isNull;
+    bind.error = &error;
+    if (mysql_stmt_fetch_column(m_state->stmt.get(), &bind, unsigned(m_index), 0))
+        throw statementError(m_state->stmt.get(), m_state->session());
+    bytes.truncate(total);
     return bytes;
 }
 

@@ -17,8 +17,6 @@ public:
     bool isNull() const;
     qint64 size() const;
     QByteArray value() const; // the whole value: meant for names and other small values
-    // Copies up to max bytes of the value, starting at offset, into buffer; returns how many.
-    qint64 read(qint64 offset, char* buffer, qint64 max) const;
 
     // After RecordSet::addNew(): sends bytes of the new row's value to the server at once.
     void appendChunk(const char* data, qint64 size);

@@ -2,30 +2,15 @@
 
 #include "base/FileError.h"
 #include "db/DbError.h"
-#include "db/RecordSet.h"
 #include "fs/AtomicFile.h"
 
 #include <QFileInfo>
-#include <vector>
-
-namespace {
-constexpr qint64 SavePieceSize = 1024 * 1024;
-}
 
 void Stream::open()
 {
     if (m_open)
         throw DbError(QStringLiteral("Operation is not allowed when the object is open."));
     m_open = true;
-    m_field = nullptr;
-    m_bytes = {};
-}
-
-void Stream::write(const Field& field)
-{
-    if (!m_open)
-        throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
-    m_field = &field;
     m_bytes = {};
 }
 
@@ -33,11 +18,10 @@ void Stream::write(QByteArrayView bytes)
 {
     if (!m_open)
         throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
-    m_field = nullptr;
     m_bytes = bytes;
 }
 
-void Stream::saveToFile(const QString& path, int option)
+bool Stream::saveToFile(const QString& path, int option, const std::function<bool(bool inPlace)>& keep)
 {
     if (!m_open)
         throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
@@ -46,18 +30,10 @@ void Stream::saveToFile(const QString& path, int option)
 
     AtomicFile file(path);
     file.write(m_bytes.data(), m_bytes.size());
-    if (m_field) {
-        std::vector<char> piece(size_t(std::min(SavePieceSize, std::max<qint64>(m_field->size(), 1))));
-        qint64 offset = 0;
-        for (;;) {
-            const qint64 got = m_field->read(offset, piece.data(), qint64(piece.size()));
-            if (got <= 0)
-                break;
-            file.write(piece.data(), got);
-            offset += got;
-        }
-    }
+    if (keep && !keep(file.writesInPlace()) && !file.writesInPlace())
+        return false; // the unnamed file goes with `file`
     file.commit();
+    return true;
 }
 
 void Stream::close()
@@ -65,6 +41,5 @@ void Stream::close()
     if (!m_open)
         throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
     m_open = false;
-    m_field = nullptr;
     m_bytes = {};
 }

@@ -2,13 +2,11 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <functional>
 
-class Field;
-
-// Carries one value into a file. The value is not copied when it is written to the stream: a
-// field of a record set is read from its row in pieces by saveToFile(), which writes each piece
-// straight to disk; bytes written as a view go to disk from where they are, in one write. Either
-// way no second copy of a large value is ever held.
+// Carries one value into a file. The value is not copied when it is written to the stream: the
+// bytes written as a view go to disk from where they are, in one write, so no second copy of a
+// large value is ever held.
 class Stream {
 public:
     static constexpr int TypeBinary = 1;
@@ -17,17 +15,21 @@ public:
 
     void setType(int type) { m_type = type; } // recorded only: a stream always carries bytes
     void open();
-    void write(const Field& field);
     // The bytes must stay where they are until saveToFile() has run.
     void write(QByteArrayView bytes);
     // The file appears under its name only when it is complete: it is written under a temporary
-    // name in the same folder and renamed over the final name at the end. Throws DbError.
-    void saveToFile(const QString& path, int option);
+    // name in the same folder and renamed over the final name at the end. Throws DbError, or
+    // FileError for the file.
+    //
+    // keep, when given, is asked once the bytes are written, before the file is kept, and told
+    // whether they went into the file in place (a folder that takes no new file): false leaves
+    // the file as it was and saveToFile() returns false. A file written in place is changed
+    // already, so it is kept whatever the answer.
+    bool saveToFile(const QString& path, int option, const std::function<bool(bool inPlace)>& keep = {});
     void close();
 
 private:
     bool m_open = false;
     int m_type = TypeBinary;
-    const Field* m_field = nullptr;
     QByteArrayView m_bytes;
 };

@@ -2,12 +2,13 @@
 
 #include "base/AppInfo.h"
 #include "base/FileError.h"
-#include "db/Connection.h"
+#include "base/TransferReport.h"
 #include "db/FieldType.h"
 #include "db/RecordSet.h"
-#include "db/RowReader.h"
+#include "db/SqlName.h"
 #include "db/Statements.h"
 #include "db/Stream.h"
+#include "download/SaveRows.h"
 
 #include <charconv>
 
@@ -15,21 +16,27 @@ namespace {
 
 // folder/<prefix><n>.<extension>, built in one string that is reused row after row, so that a
 // row costs no allocation for its name.
-class ExportPaths {
+class ExportPaths : public RowPaths {
 public:
     ExportPaths(const QString& folder, const QString& prefix, const QString& extension)
         : m_path(folder + QLatin1Char('/') + prefix), m_start(m_path.size()), m_end(QLatin1Char('.') + extension)
+    {
+        m_path.reserve(m_start + 24 + m_end.size());
+    }
+
+    void check() const override
     {
         // The system ends a name at a NUL: the file would be written under a cut name.
         if (m_path.contains(QChar(0)) || m_end.contains(QChar(0)))
             throw FileError(
                 QStringLiteral("A file name cannot hold a NUL character: check the folder, prefix and extension."));
-        m_path.reserve(m_start + 16 + m_end.size());
     }
 
-    const QString& at(int number)
+    const QString& at(const RowReader&, qint64 number) override { return at(number); }
+
+    const QString& at(qint64 number)
     {
-        char digits[16];
+        char digits[24];
         const auto written = std::to_chars(digits, digits + sizeof digits, number);
         m_path.truncate(m_start);
         m_path.append(QLatin1StringView(digits, written.ptr)).append(m_end);
@@ -46,11 +53,14 @@ private:
 
 QString ExportFilePath(const QString& folder, const QString& prefix, int number, const QString& extension)
 {
-    return ExportPaths(folder, prefix, extension).at(number);
+    ExportPaths paths(folder, prefix, extension);
+    paths.check();
+    return paths.at(number);
 }
 
 ExportOutcome SaveBlobsToFiles(Connection& connection, const QString& table, const QString& field,
-                               const QString& prefix, const QString& folder, const QString& extension)
+                               const QString& prefix, const QString& folder, const QString& extension,
+                               TransferObserver& observer)
 {
     RecordSet records;
     Stream stream;
@@ -64,26 +74,11 @@ ExportOutcome SaveBlobsToFiles(Connection& connection, const QString& table, con
     outcome.type = records.field(0).type();
     outcome.binary = FieldType::isBinary(outcome.type);
     if (outcome.binary) {
-        // The rows themselves come as the server sends them, each value written to its file
-        // straight from the client library's row.
-        ExportPaths paths(folder, prefix, extension); // a name that cannot be written fails before any row
-        RowReader rows(connection, sql);
-        try {
-            while (rows.next()) {
-                ++outcome.rows;
-                stream.open();
-                if (!rows.isNull(0)) {
-                    stream.write(rows.value(0));
-                    stream.saveToFile(paths.at(outcome.rows), Stream::SaveCreateOverWrite);
-                }
-                stream.close();
-            }
-        } catch (...) {
-            // Otherwise the rest of the result would be read to its end before the failure
-            // could be reported.
-            connection.abandon();
-            throw;
-        }
+        ExportPaths paths(folder, prefix, extension);
+        TransferReport report;
+        SaveRows(connection, sql, stream, paths, RowRules{}, report, observer);
+        outcome.rows = int(report.rows);
+        outcome.cancelled = report.cancelled;
     }
     records.close();
     return outcome;

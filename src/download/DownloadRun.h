@@ -4,7 +4,7 @@
 
 class Connection;
 struct TransferReport;
-class TransferWatcher;
+class TransferObserver;
 
 struct DownloadOptions {
     QString table;
@@ -17,11 +17,12 @@ struct DownloadOptions {
     bool verify = false; // compare each file's SHA-256 with the server's
 };
 
-// The download of the command line: the window's numbering, type check and atomic files, plus
-// names from a column, padding, verification and cancellation (Cancel::requested()). Each row's
-// failure to be written or verified is reported and the run goes on; a failure of the server ends
-// it by throwing DbError (the session is dropped), the row in hand counted as failed. A failure
-// after a stop request is the stop's doing: the run ends cancelled. Returns false, writing nothing, when the field
-// is not binary (typeOut then holds its type).
+// The download of the command line, through the window's loop (download/SaveRows): the window's
+// numbering, type check and atomic files, plus names from a column, padding, verification and
+// stopping when the observer asks. Each row's failure to be written or verified is reported and
+// the run goes on; a failure of the server ends it by throwing DbError (the session is dropped),
+// the row in hand counted as failed. A failure after a stop request is the stop's doing: the run
+// ends cancelled. Returns false, writing nothing, when the field is not binary (typeOut then holds
+// its type).
 bool RunDownload(Connection& connection, const DownloadOptions& options, TransferReport& report,
-                 TransferWatcher& watcher, int& typeOut);
+                 TransferObserver& observer, int& typeOut);

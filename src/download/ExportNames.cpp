@@ -14,7 +14,7 @@ QString ExportNames::numbered(qint64 n)
     return unique(number(n));
 }
 
-QString ExportNames::fromValue(const QByteArray& value, bool isNull, qint64 n)
+QString ExportNames::fromValue(QByteArrayView value, bool isNull, qint64 n)
 {
     if (isNull || value.isEmpty())
         return unique(number(n));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QByteArray>
+#include <QByteArrayView>
 #include <QSet>
 #include <QString>
 
@@ -21,7 +21,7 @@ public:
     ExportNames(QString prefix, QString extension, int pad);
 
     QString numbered(qint64 number);
-    QString fromValue(const QByteArray& value, bool isNull, qint64 number);
+    QString fromValue(QByteArrayView value, bool isNull, qint64 number);
 
     // The value made safe as one file name part (no "/", no NUL, no leading ".").
     static QString safePart(const QString& value);

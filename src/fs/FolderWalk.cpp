@@ -1,6 +1,6 @@
 #include "fs/FolderWalk.h"
 
-#include "base/Progress.h"
+#include "base/TransferObserver.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,18 +13,24 @@ bool representable(const QString& name)
     return QFile::decodeName(QFile::encodeName(name)) == name;
 }
 
+void yield(TransferObserver& observer)
+{
+    if (observer.shouldStop())
+        throw Cancelled();
+}
+
 } // namespace
 
-void AddSubFolders(QStringList& folders, bool recurse, Progress& progress)
+void AddSubFolders(QStringList& folders, bool recurse, TransferObserver& observer)
 {
     QStringList found;
     for (const QString& folder : std::as_const(folders)) {
         const QDir dir(folder);
         const QStringList names =
             dir.entryList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-        progress.yield();
+        yield(observer);
         for (const QString& name : names) {
-            progress.yield();
+            yield(observer);
             if (!representable(name))
                 continue;
             const QFileInfo info(folder + name);
@@ -33,9 +39,9 @@ void AddSubFolders(QStringList& folders, bool recurse, Progress& progress)
         }
     }
     if (!found.isEmpty() && recurse)
-        AddSubFolders(found, true, progress);
+        AddSubFolders(found, true, observer);
     for (const QString& folder : std::as_const(found)) {
-        progress.yield();
+        yield(observer);
         folders.append(folder);
     }
 }

@@ -1,6 +1,6 @@
 #include "upload/BlobImport.h"
 
-#include "base/Progress.h"
+#include "base/TransferObserver.h"
 #include "db/Connection.h"
 #include "db/RecordSet.h"
 #include "db/Statements.h"
@@ -41,6 +41,12 @@ private:
     qint64 m_placed = 0; // bytes read into the room and not yet appended
 };
 
+void yield(TransferObserver& observer)
+{
+    if (observer.shouldStop())
+        throw Cancelled();
+}
+
 } // namespace
 
 ChunkPlan PlanChunks(qint64 length)
@@ -53,7 +59,7 @@ ChunkPlan PlanChunks(qint64 length)
 }
 
 StoreResult StoreFileAsBlob(Connection& connection, const QString& table, const QString& field, const QString& path,
-                            Progress& progress)
+                            TransferObserver& observer)
 {
     RecordSet records;
     records.setCursorType(RecordSet::OpenKeyset);
@@ -71,19 +77,20 @@ StoreResult StoreFileAsBlob(Connection& connection, const QString& table, const 
     const ChunkPlan plan = PlanChunks(length);
     chunks.appendChunk(plan.remainder);
 
-    progress.setMaximum(1);
+    observer.setMaximum(1);
     if (plan.barMaximum > 1)
-        progress.setMaximum(plan.barMaximum);
-    progress.setMinimum(0);
-    progress.setValue(0);
+        observer.setMaximum(plan.barMaximum);
+    observer.setMinimum(0);
+    observer.setValue(0);
     for (qint64 i = 1; i <= plan.wholeChunks; ++i) {
         chunks.appendChunk(ChunkSize);
-        progress.yield();
-        progress.setValue(i);
-        progress.yield();
+        yield(observer);
+        observer.setValue(i);
+        yield(observer);
     }
     file.requireUnchanged(); // a row holds the file as it is, or nothing
     records.update();
     records.close();
+    observer.stored(path);
     return StoreResult::Stored;
 }

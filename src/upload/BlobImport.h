@@ -3,7 +3,7 @@
 #include <QString>
 
 class Connection;
-class Progress;
+class TransferObserver;
 
 constexpr qint64 ChunkSize = 10240;
 
@@ -20,7 +20,9 @@ ChunkPlan PlanChunks(qint64 length);
 
 // Adds one row to the table whose field receives the file's bytes, sent in chunks: the remainder
 // of the length divided by 10240 first, then the whole chunks. An empty file adds no row. The
-// session refuses values the server would cut short or convert. Throws on any failure; the row
-// is then not written and the file is closed.
+// session refuses values the server would cut short or convert. The observer's bar counts the
+// whole chunks; it is asked whether to stop before and after each move of the bar, and a stop
+// throws Cancelled there. Throws on any failure; the row is then not written (drop the session to
+// drop the pieces sent) and the file is closed.
 StoreResult StoreFileAsBlob(Connection& connection, const QString& table, const QString& field, const QString& path,
-                            Progress& progress);
+                            TransferObserver& observer);

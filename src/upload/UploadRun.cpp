@@ -1,10 +1,8 @@
 #include "upload/UploadRun.h"
 
-#include "base/Cancel.h"
 #include "base/FileError.h"
 #include "base/PathChecks.h"
-#include "base/Progress.h"
-#include "base/TransferReport.h"
+#include "base/TransferObserver.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/RecordSet.h"
@@ -18,28 +16,25 @@
 
 namespace {
 
-// Counts the bytes sent and turns a cancel request into a stop between pieces.
-class SendProgress : public Progress {
+// Counts the bytes sent as the file's bar moves, and passes the run's observer its questions.
+class SendProgress : public TransferObserver {
 public:
-    SendProgress(qint64 length, TransferReport& report, TransferWatcher& watcher)
-        : m_plan(PlanChunks(length)), m_start(report.bytes), m_report(report), m_watcher(watcher)
+    SendProgress(qint64 length, TransferReport& report, TransferObserver& run)
+        : m_plan(PlanChunks(length)), m_start(report.bytes), m_report(report), m_run(run)
     {}
     void setValue(qint64 chunks) override
     {
         m_report.bytes = m_start + m_plan.remainder + chunks * ChunkSize;
-        m_watcher.moved(m_report);
+        m_run.moved(m_report);
     }
-    void yield() override
-    {
-        if (Cancel::requested())
-            throw Cancelled();
-    }
+    bool shouldStop() override { return m_run.shouldStop(); }
+    void stored(const QString& item) override { m_run.stored(item); }
 
 private:
     ChunkPlan m_plan;
     qint64 m_start;
     TransferReport& m_report;
-    TransferWatcher& m_watcher;
+    TransferObserver& m_run;
 };
 
 QByteArray fileHash(const QString& path)
@@ -72,11 +67,11 @@ QByteArray storedHash(Connection& connection, const UploadOptions& options, cons
 
 } // namespace
 
-QStringList FolderUploadFiles(const QString& folder, const QString& pattern, bool recurse, Progress& progress)
+QStringList FolderUploadFiles(const QString& folder, const QString& pattern, bool recurse, TransferObserver& observer)
 {
     QStringList folders{folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')};
     if (recurse)
-        AddSubFolders(folders, true, progress);
+        AddSubFolders(folders, true, observer);
     QStringList paths;
     for (const QString& each : std::as_const(folders)) {
         for (const QString& name : ListFolderFiles(each, pattern)) {
@@ -100,20 +95,20 @@ QString UploadRefusal(const QString& path)
 }
 
 void RunUpload(Connection& connection, const UploadOptions& options, const QStringList& paths, TransferReport& report,
-               TransferWatcher& watcher)
+               TransferObserver& observer)
 {
     const QString key = options.verify ? autoIncrementColumn(connection, options.table) : QString();
     for (const QString& path : paths) {
-        if (Cancel::requested()) {
+        if (observer.shouldStop()) {
             report.cancelled = true;
             break;
         }
         report.current = path;
-        watcher.moved(report);
+        observer.moved(report);
         const auto fail = [&](const QString& reason) {
             const TransferFailure failure{path, reason};
             report.failures.append(failure);
-            watcher.failed(failure);
+            observer.failed(failure);
         };
         if (const QString refusal = UploadRefusal(path); !refusal.isEmpty()) {
             fail(refusal);
@@ -121,7 +116,7 @@ void RunUpload(Connection& connection, const UploadOptions& options, const QStri
         }
         const qint64 before = report.bytes;
         try {
-            SendProgress progress(QFileInfo(path).size(), report, watcher);
+            SendProgress progress(QFileInfo(path).size(), report, observer);
             if (StoreFileAsBlob(connection, options.table, options.field, path, progress) ==
                 StoreResult::SkippedEmpty) {
                 ++report.skipped;
@@ -144,15 +139,14 @@ void RunUpload(Connection& connection, const UploadOptions& options, const QStri
         } catch (const FileError& error) {
             report.bytes = before;
             fail(error.message());
-        } catch (const StoreOutcomeUnknown& error) {
-            report.bytes = before;
-            report.cancelled = true;
-            fail(error.message());
-            break;
         } catch (const DbError& error) {
             report.bytes = before;
-            if (Cancel::requested()) { // the stop cut the session off: the file was not stored
+            if (observer.shouldStop()) { // the stop cut the session off
                 report.cancelled = true;
+                // The server may finish storing a row whose statement it had: never "not stored".
+                if (dynamic_cast<const StoreStatementFailed*>(&error))
+                    fail(QStringLiteral("stopped while the server was storing the row: it may have been stored "
+                                        "all the same"));
                 break;
             }
             fail(error.message());
@@ -160,5 +154,5 @@ void RunUpload(Connection& connection, const UploadOptions& options, const QStri
                 throw;
         }
     }
-    watcher.moved(report);
+    observer.moved(report);
 }

@@ -4,9 +4,8 @@
 #include <QStringList>
 
 class Connection;
-class Progress;
 struct TransferReport;
-class TransferWatcher;
+class TransferObserver;
 
 struct UploadOptions {
     QString table;
@@ -18,7 +17,7 @@ struct UploadOptions {
 // its subfolders level by level (with recurse; hidden folders and links to folders are not
 // walked), in each the files matching pattern in name order; hidden names and names beginning
 // with "~" are left out. Paths are folder + name.
-QStringList FolderUploadFiles(const QString& folder, const QString& pattern, bool recurse, Progress& progress);
+QStringList FolderUploadFiles(const QString& folder, const QString& pattern, bool recurse, TransferObserver& observer);
 
 // Why a path cannot be uploaded, as the window refuses it (hidden, gone, not a regular file), or
 // the empty text when it can.
@@ -26,9 +25,9 @@ QString UploadRefusal(const QString& path);
 
 // The upload of the command line: one new row per file through the window's streaming insert,
 // in the order given; a refused or failed file is reported and the run goes on. Stops between
-// pieces at Cancel::requested(), dropping the session so that the row in hand is not stored;
+// pieces when the observer asks to, dropping the session so that the row in hand is not stored;
 // a failure of the session after a stop request is the stop's doing.
 // With verify, the table needs an AUTO_INCREMENT column to find each new row: without one it
 // throws DbError before storing anything.
 void RunUpload(Connection& connection, const UploadOptions& options, const QStringList& paths, TransferReport& report,
-               TransferWatcher& watcher);
+               TransferObserver& observer);

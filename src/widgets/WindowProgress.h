@@ -1,12 +1,16 @@
 #pragma once
 
-#include "base/Progress.h"
+#include "base/TransferObserver.h"
 
 #include <QCoreApplication>
 
-// Long work in a window lets the window system process pending events at each yield, so the
-// window repaints and takes input meanwhile.
-class WindowProgress : public Progress {
+// Long work in a window lets the window system process pending events each time it asks whether
+// to stop, so the window repaints and takes input meanwhile. A window never stops the work.
+class WindowProgress : public TransferObserver {
 public:
-    void yield() override { QCoreApplication::processEvents(); }
+    bool shouldStop() override
+    {
+        QCoreApplication::processEvents();
+        return false;
+    }
 };

@@ -4,8 +4,7 @@
 #include "TestServer.h"
 
 #include "base/Cancel.h"
-#include "base/Progress.h"
-#include "base/TransferReport.h"
+#include "base/TransferObserver.h"
 #include "db/ConnectionString.h"
 #include "db/RecordSet.h"
 #include "download/DownloadRun.h"
@@ -21,7 +20,7 @@
 namespace {
 
 // Asks for a stop when the report first meets the condition, as a Ctrl-C at that moment would.
-class StopWhen : public TransferWatcher {
+class StopWhen : public TransferObserver {
 public:
     explicit StopWhen(std::function<bool(const TransferReport&)> condition) : m_condition(std::move(condition)) {}
     void moved(const TransferReport& report) override
@@ -29,6 +28,7 @@ public:
         if (m_condition(report))
             Cancel::request();
     }
+    bool shouldStop() override { return Cancel::requested(); }
 
 private:
     std::function<bool(const TransferReport&)> m_condition;
@@ -154,7 +154,7 @@ TEST(FolderUploadFilesTest, LeavesOutHiddenNamesAndNamesBeginningWithATilde)
         QFile file(folder.filePath(QLatin1String(name)));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    Progress progress;
+    TransferObserver progress;
     const QString base = folder.path() + QLatin1Char('/');
     EXPECT_EQ(FolderUploadFiles(folder.path(), QStringLiteral("*"), false, progress),
               (QStringList{base + "a", base + "c~", base + "e~f"}));

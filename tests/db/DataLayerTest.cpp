@@ -5,6 +5,7 @@
 #include "db/DbError.h"
 #include "db/Handles.h"
 #include "db/RecordSet.h"
+#include "db/RowReader.h"
 #include "db/StatementError.h"
 #include "db/Stream.h"
 
@@ -81,19 +82,18 @@ TEST_F(DataLayerTest, ValuesGoInByChunksAndComeOutByStreamByteForByte)
     }
 
     QTemporaryDir out;
-    RecordSet reading;
-    reading.open(QStringLiteral("SELECT photo FROM pics ORDER BY id"), db->connection());
+    RowReader reading(db->connection(), QStringLiteral("SELECT photo FROM pics ORDER BY id"));
     Stream stream;
     int row = 0;
-    for (; !reading.eof(); reading.moveNext(), ++row) {
+    for (; reading.next(); ++row) {
         ASSERT_LT(row, sizes.size());
         const QString path = out.filePath(QString::number(row));
         stream.open();
-        stream.write(reading.field(0));
+        stream.write(reading.value(0));
         stream.saveToFile(path, Stream::SaveCreateOverWrite);
         stream.close();
         EXPECT_EQ(readFile(path), patterned(sizes[row])) << "size " << sizes[row];
-        EXPECT_FALSE(reading.field(0).isNull());
+        EXPECT_FALSE(reading.isNull(0));
     }
     EXPECT_EQ(row, sizes.size());
 }

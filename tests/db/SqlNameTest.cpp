@@ -1,6 +1,6 @@
 #include "db/SqlName.h"
 #include "TestServer.h"
-#include "base/TransferReport.h"
+#include "base/TransferObserver.h"
 #include "db/DbError.h"
 #include "db/RecordSet.h"
 #include "download/DownloadRun.h"
@@ -60,7 +60,7 @@ TEST_F(SqlNameTest, AnyNameTheServerHoldsWorksThroughListingUploadAndDownload)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
         file.close();
         TransferReport sent;
-        TransferWatcher watcher;
+        TransferObserver watcher;
         RunUpload(db->connection(), UploadOptions{name, name, true}, {source}, sent, watcher);
         EXPECT_EQ(sent.verified, 1);
         EXPECT_TRUE(sent.failures.isEmpty()) << sent.failures.value(0).reason.toStdString();
@@ -98,7 +98,7 @@ TEST_F(SqlNameTest, ANameWithANulIsRefusedAndNeverTakenForAnother)
     EXPECT_THROW(Schema::fieldNames(db->connection(), nul), DbError);
     for (const auto& [table, field] : {std::pair{nul, QStringLiteral("a")}, std::pair{QStringLiteral("a"), nul}}) {
         TransferReport sent;
-        TransferWatcher watcher;
+        TransferObserver watcher;
         RunUpload(db->connection(), UploadOptions{table, field, false}, {source}, sent, watcher);
         EXPECT_EQ(sent.files, 0);
         EXPECT_EQ(sent.failures.size(), 1);

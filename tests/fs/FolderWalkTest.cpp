@@ -1,7 +1,7 @@
 #include "fs/FolderWalk.h"
 #include "FileContents.h"
 #include "QtPrinting.h"
-#include "base/Progress.h"
+#include "base/TransferObserver.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,7 +22,7 @@ protected:
     QStringList walk()
     {
         QStringList folders{root()};
-        Progress none;
+        TransferObserver none;
         AddSubFolders(folders, true, none);
         for (QString& folder : folders)
             folder.remove(0, tree.path().size());
@@ -40,7 +40,7 @@ TEST_F(FolderWalkTest, WalksLevelByLevelAndSkipsHiddenFolders)
     EXPECT_EQ(walk(), (QStringList{"/", "/a/", "/b/", "/a/a1/"}));
 
     QStringList flat{root()};
-    Progress none;
+    TransferObserver none;
     AddSubFolders(flat, false, none);
     EXPECT_EQ(flat.size(), 3);
 }

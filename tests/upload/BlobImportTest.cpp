@@ -2,7 +2,7 @@
 #include "FileContents.h"
 #include "TestServer.h"
 #include "base/FileError.h"
-#include "base/Progress.h"
+#include "base/TransferObserver.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -10,16 +10,23 @@
 
 namespace {
 
-// Someone changes the file at the upload's first yield, in one of two ways.
+// Someone changes the file the first time the upload asks whether to stop, in one of two ways.
 enum class Change { Append, RewriteSameSize };
 
-class ChangingFile : public Progress {
+class ChangingFile : public TransferObserver {
 public:
     ChangingFile(QString path, Change change) : m_path(std::move(path)), m_change(change) {}
-    void yield() override
+    bool shouldStop() override
     {
-        if (m_changed)
-            return;
+        if (!m_changed)
+            change();
+        return false;
+    }
+    bool changed() const { return m_changed; }
+
+private:
+    void change()
+    {
         QFile file(m_path);
         if (m_change == Change::Append) {
             ASSERT_TRUE(file.open(QIODevice::Append));
@@ -33,9 +40,7 @@ public:
         }
         m_changed = true;
     }
-    bool changed() const { return m_changed; }
 
-private:
     QString m_path;
     Change m_change;
     bool m_changed = false;
