@@ -4,9 +4,9 @@
 #include <csignal>
 #include <sys/socket.h>
 
-// The command line's stop request, set from a signal handler (so only a sig_atomic_t). The
-// engines do not read it: the command line's observer answers their "should I stop" from it (the
-// stepped login, which has no observer, looks at it while it waits on its socket).
+// The command line's stop request, set from a signal handler (so only a sig_atomic_t). Neither the
+// engines nor the data layer read it: the command line's observer answers the engines' "should I
+// stop" from it, and the command line hands it to the login (Connection::setLoginStop).
 //
 // Work that waits on a server cannot look at the flag while the server is silent. A session may
 // therefore be named here, to be cut off by cutSession(): it shuts the socket down, which is

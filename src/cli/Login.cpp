@@ -109,4 +109,5 @@ void PrepareConnection(Connection& connection, const CliLogin& login)
 {
     if (login.readOptionFiles)
         connection.readOptionFile(login.optionFile, QStringLiteral("client"));
+    connection.setLoginStop(&Cancel::requested); // a stop signal never waits on a silent server
 }

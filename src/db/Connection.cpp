@@ -97,7 +97,7 @@ void Connection::open(const QString& connectionString)
         mysql_options(mysql.get(), MYSQL_OPT_PROTOCOL, &tcp);
     }
     if (!SteppedLogin(mysql.get(), given(host), given(user), given(password),
-                      database.isEmpty() ? nullptr : database.constData(), port, flags))
+                      database.isEmpty() ? nullptr : database.constData(), port, flags, m_loginStop))
         throw DbError(QString::fromUtf8(mysql_error(mysql.get())), mysql_errno(mysql.get()));
     m_statements = std::make_shared<StatementCache>(mysql.get());
     m_mysql = std::move(mysql);

@@ -3,6 +3,7 @@
 #include "db/Handles.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class RecordSet;
@@ -40,6 +41,10 @@ public:
         m_readOptions = true;
     }
 
+    // Set before open(): asked while the login waits on the server; true ends the wait at once
+    // with DbError "The login was stopped." (a stop signal of the command line, say).
+    void setLoginStop(std::function<bool()> stopRequested) { m_loginStop = std::move(stopRequested); }
+
     // Throws DbError with the server's or the library's message when the session cannot start.
     void open(const QString& connectionString);
     bool isOpen() const { return m_mysql != nullptr; }
@@ -74,6 +79,7 @@ private:
     int m_connectionTimeout = 15;
     bool m_strict = false;
     bool m_readOptions = false;
+    std::function<bool()> m_loginStop;
     QString m_optionFile;
     QString m_optionGroup;
 };

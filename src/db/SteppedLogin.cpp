@@ -1,6 +1,5 @@
 #include "db/SteppedLogin.h"
 
-#include "base/Cancel.h"
 #include "db/DbError.h"
 
 #include <QElapsedTimer>
@@ -30,7 +29,7 @@ short pollEvents(int status)
 }
 
 // Waits for what the library asked for; returns what happened, as the library takes it.
-int wait(MYSQL* mysql, int status)
+int wait(MYSQL* mysql, int status, const std::function<bool()>& stopRequested)
 {
     pollfd socket{mysql_get_socket(mysql), pollEvents(status), 0};
     const bool timed = status & MYSQL_WAIT_TIMEOUT;
@@ -38,7 +37,7 @@ int wait(MYSQL* mysql, int status)
     QElapsedTimer clock;
     clock.start();
     for (;;) {
-        if (Cancel::requested()) {
+        if (stopRequested && stopRequested()) {
             ::shutdown(socket.fd, SHUT_RDWR); // the handle is closed at once, without a goodbye
             throw DbError(QStringLiteral("The login was stopped."));
         }
@@ -64,12 +63,12 @@ int wait(MYSQL* mysql, int status)
 } // namespace
 
 bool SteppedLogin(MYSQL* mysql, const char* host, const char* user, const char* password, const char* database,
-                  unsigned port, unsigned long flags)
+                  unsigned port, unsigned long flags, const std::function<bool()>& stopRequested)
 {
     mysql_options(mysql, MYSQL_OPT_NONBLOCK, nullptr);
     MYSQL* connected = nullptr;
     int status = mysql_real_connect_start(&connected, mysql, host, user, password, database, port, nullptr, flags);
     while (status)
-        status = mysql_real_connect_cont(&connected, mysql, wait(mysql, status));
+        status = mysql_real_connect_cont(&connected, mysql, wait(mysql, status, stopRequested));
     return connected != nullptr;
 }

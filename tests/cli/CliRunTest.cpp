@@ -1,12 +1,12 @@
 // The command line's engines run in process, where a test can make its stop request at an exact
 // point of the run.
 #include "AsOrdinaryUser.h"
+#include "FileContents.h"
 #include "TestServer.h"
 
 #include "base/Cancel.h"
 #include "base/TransferObserver.h"
 #include "db/ConnectionString.h"
-#include "db/RecordSet.h"
 #include "download/DownloadRun.h"
 #include "upload/UploadRun.h"
 
@@ -46,12 +46,11 @@ protected:
 
     qint64 bytesSent()
     {
-        RecordSet status = db->connection().execute(QStringLiteral("SHOW GLOBAL STATUS LIKE 'Bytes_sent'"));
-        return status.field(1).value().toLongLong();
+        return db->rows(QStringLiteral("SHOW GLOBAL STATUS LIKE 'Bytes_sent'")).value(0).value(1).toLongLong();
     }
     qint64 count(const QString& table)
     {
-        return db->connection().execute(QStringLiteral("SELECT COUNT(*) FROM ") + table).field(0).value().toLongLong();
+        return db->value(QStringLiteral("SELECT COUNT(*) FROM ") + table).toLongLong();
     }
 
     Connection session;
@@ -100,10 +99,7 @@ TEST_F(CliRunTest, AnOlderFileWrittenInPlaceIsNeverLeftHalfDone)
         QByteArray after; // the file's bytes after the run
     };
     for (const Case& c : {Case{"changing", true, "older"}, Case{"big", false, QByteArray(Size, 'z')}}) {
-        QFile file(QString::fromUtf8(older));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write("older");
-        file.close();
+        writeFile(QString::fromUtf8(older), "older");
         ASSERT_EQ(::chown(older.constData(), AsOrdinaryUser::Nobody, AsOrdinaryUser::Nobody), 0);
         DownloadOptions options;
         options.table = QString::fromLatin1(c.table);
@@ -118,9 +114,7 @@ TEST_F(CliRunTest, AnOlderFileWrittenInPlaceIsNeverLeftHalfDone)
             const AsOrdinaryUser nobody;
             ASSERT_TRUE(RunDownload(session, options, report, afterFirstPiece, type));
         }
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(file.readAll() == c.after) << c.table;
-        file.close();
+        EXPECT_TRUE(readFile(QString::fromUtf8(older)) == c.after) << c.table;
         Cancel::requestedFlag = 0;
     }
 }
@@ -129,12 +123,8 @@ TEST_F(CliRunTest, AStopBetweenSmallFilesStoresNoFurtherFile)
 {
     db->exec(QStringLiteral("CREATE TABLE target (data LONGBLOB)"));
     QStringList paths;
-    for (int i = 0; i < 5; ++i) {
-        paths.append(folder.filePath(QString::number(i)));
-        QFile file(paths.last());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("small");
-    }
+    for (int i = 0; i < 5; ++i)
+        paths.append(writeFile(folder.filePath(QString::number(i)), "small"));
     TransferReport report;
     StopWhen duringFirstFile([](const TransferReport& r) { return !r.current.isEmpty(); });
     UploadOptions options;

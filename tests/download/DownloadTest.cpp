@@ -36,8 +36,7 @@ protected:
 
     qint64 bytesSent()
     {
-        RecordSet status = db->connection().execute(QStringLiteral("SHOW GLOBAL STATUS LIKE 'Bytes_sent'"));
-        return status.field(1).value().toLongLong();
+        return db->rows(QStringLiteral("SHOW GLOBAL STATUS LIKE 'Bytes_sent'")).value(0).value(1).toLongLong();
     }
     static Files filesIn(const QString& folder)
     {

@@ -1,10 +1,10 @@
+#include "Child.h"
 #include "FileContents.h"
 #include "FileSizeLimit.h"
 #include "ScriptedDialogs.h"
 #include "TestServer.h"
 #include "base/PathChecks.h"
 #include "base/Settings.h"
-#include "db/RecordSet.h"
 #include "widgets/NameList.h"
 #include "widgets/WindowHelpers.h"
 #include "windows/Form2.h"
@@ -49,15 +49,15 @@ protected:
         text("Text2")->setText(prefix);
         text("Text3")->setText(extension);
     }
-    QPushButton* start() { return form->findChild<QPushButton*>(QStringLiteral("PushButton1")); }
+    QPushButton* start() { return child<QPushButton>(form.get(), QStringLiteral("PushButton1")); }
     void select(const char* list, const QString& name)
     {
-        auto* names = form->findChild<NameList*>(QLatin1String(list));
+        auto* names = child<NameList>(form.get(), QLatin1String(list));
         const auto found = names->findItems(name, Qt::MatchExactly);
         ASSERT_EQ(found.size(), 1) << name.toStdString();
         names->setCurrentItem(found.first());
     }
-    QLineEdit* text(const char* name) { return form->findChild<QLineEdit*>(QLatin1String(name)); }
+    QLineEdit* text(const char* name) { return child<QLineEdit>(form.get(), QLatin1String(name)); }
     QStringList filesOut() const { return QDir(out.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 
     std::unique_ptr<Form2> form;
@@ -141,10 +141,10 @@ TEST_F(DownloadPanelTest, TheChecksRunInOrder)
 {
     db->exec(QStringLiteral("CREATE TABLE pics (photo BLOB)"));
     AddMySQLToList1(form->List1(), db->login());
-    form->findChild<NameList*>(QStringLiteral("List2"))->setCurrentRow(-1);
+    child<NameList>(form.get(), QStringLiteral("List2"))->setCurrentRow(-1);
     text("Text1")->setText(out.filePath("missing"));
     text("Text3")->clear();
-    auto* start = form->findChild<QPushButton*>(QStringLiteral("PushButton1"));
+    auto* start = child<QPushButton>(form.get(), QStringLiteral("PushButton1"));
     QTest::mouseClick(start, Qt::LeftButton);
     EXPECT_EQ(scriptedDialogs().messageTexts(), QStringList{"Please select blob field."});
 
@@ -168,7 +168,7 @@ TEST_F(DownloadPanelTest, AFieldWithTheFocusButNoHighlightIsNotChosen)
     db->exec(QStringLiteral("CREATE TABLE pics (photo BLOB)"));
     db->exec(QStringLiteral("INSERT INTO pics VALUES ('a')"));
     prepare(QStringLiteral("pics"), QStringLiteral("photo"), out.path(), QStringLiteral("p"), QStringLiteral("x"));
-    auto* fields = form->findChild<NameList*>(QStringLiteral("List2"));
+    auto* fields = child<NameList>(form.get(), QStringLiteral("List2"));
     fields->clearSelection();
     fields->setCurrentRow(0, QItemSelectionModel::NoUpdate); // where tabbing into the list leaves it
     QTest::mouseClick(start(), Qt::LeftButton);
@@ -233,15 +233,12 @@ TEST_F(DownloadPanelTest, AnUnreachableServerIsReportedAndThePointerComesBack)
     unreachable.port = QStringLiteral("1");
     Form2 offline([unreachable] { return unreachable; });
     offline.Form_Load();
-    offline.findChild<NameList*>(QStringLiteral("List2"))->addName(QStringLiteral("photo"));
-    offline.findChild<NameList*>(QStringLiteral("List2"))->setCurrentRow(0);
-    offline.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(out.path());
-    offline.findChild<QLineEdit*>(QStringLiteral("Text3"))->setText(QStringLiteral("x"));
-    QTest::mouseClick(offline.findChild<QPushButton*>(QStringLiteral("PushButton1")), Qt::LeftButton);
-    QStringList steps;
-    for (const QString& shown : scriptedDialogs().messageTexts())
-        steps.append(shown.section(QStringLiteral("at line "), 1).left(3));
-    EXPECT_EQ(steps, (QStringList{"118", "122"}));
+    child<NameList>(&offline, QStringLiteral("List2"))->addName(QStringLiteral("photo"));
+    child<NameList>(&offline, QStringLiteral("List2"))->setCurrentRow(0);
+    child<QLineEdit>(&offline, QStringLiteral("Text1"))->setText(out.path());
+    child<QLineEdit>(&offline, QStringLiteral("Text3"))->setText(QStringLiteral("x"));
+    QTest::mouseClick(child<QPushButton>(&offline, QStringLiteral("PushButton1")), Qt::LeftButton);
+    EXPECT_EQ(scriptedDialogs().messageSteps(), (QStringList{"118", "122"}));
     EXPECT_EQ(offline.pointer().value(), WindowPointer::Arrow);
 }
 
@@ -249,12 +246,12 @@ TEST(DownloadSettingsTest, TheFirstRunStoresTheDefaultsAtOnce)
 {
     Form2 form([] { return LoginValues{}; });
     form.Form_Load();
-    EXPECT_EQ(form.findChild<QLineEdit*>(QStringLiteral("Text1"))->text(), DesktopFolderPath());
+    EXPECT_EQ(child<QLineEdit>(&form, QStringLiteral("Text1"))->text(), DesktopFolderPath());
     EXPECT_EQ(Settings::get(QStringLiteral("Destination"), QStringLiteral("unset")), DesktopFolderPath());
     EXPECT_EQ(Settings::get(QStringLiteral("Prefix"), QStringLiteral("unset")), QString());
     EXPECT_EQ(Settings::get(QStringLiteral("Extension"), QStringLiteral("unset")), QString());
 
-    QTest::keyClicks(form.findChild<QLineEdit*>(QStringLiteral("Text3")), QStringLiteral("png"));
+    QTest::keyClicks(child<QLineEdit>(&form, QStringLiteral("Text3")), QStringLiteral("png"));
     EXPECT_EQ(Settings::get(QStringLiteral("Extension")), QStringLiteral("png"));
 }
 
@@ -263,13 +260,13 @@ TEST(DownloadSettingsTest, TheFolderButtonStoresThePickedFolderAndCancelKeepsThe
     Settings::save(QStringLiteral("Destination"), QStringLiteral("/srv/old"));
     Form2 form([] { return LoginValues{}; });
     form.Form_Load();
-    auto* browse = form.findChild<QPushButton*>(QStringLiteral("PushButton2"));
+    auto* browse = child<QPushButton>(&form, QStringLiteral("PushButton2"));
     scriptedDialogs().answerFolder(QString());
     QTest::mouseClick(browse, Qt::LeftButton);
     EXPECT_EQ(Settings::get(QStringLiteral("Destination")), QStringLiteral("/srv/old"));
     scriptedDialogs().answerFolder(QStringLiteral("/srv/new"));
     QTest::mouseClick(browse, Qt::LeftButton);
-    EXPECT_EQ(form.findChild<QLineEdit*>(QStringLiteral("Text1"))->text(), QStringLiteral("/srv/new"));
+    EXPECT_EQ(child<QLineEdit>(&form, QStringLiteral("Text1"))->text(), QStringLiteral("/srv/new"));
     EXPECT_EQ(Settings::get(QStringLiteral("Destination")), QStringLiteral("/srv/new"));
     EXPECT_EQ(scriptedDialogs().shown().at(0).title, QStringLiteral("Please select folder:"));
     EXPECT_EQ(scriptedDialogs().shown().at(0).startFolder, DesktopFolderPath());
