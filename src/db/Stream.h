@@ -17,9 +17,9 @@ public:
     void open();
     // The bytes must stay where they are until saveToFile() has run.
     void write(QByteArrayView bytes);
-    // The file appears under its name only when it is complete: it is written under a temporary
-    // name in the same folder and renamed over the final name at the end. Throws DbError, or
-    // FileError for the file.
+    // The file appears under its name only when it is complete (fs/AtomicFile: an unnamed file
+    // linked under the name at the end, or, in a folder that takes no new file, the old file
+    // written in place). Throws DbError when the stream is not open, FileError for the file.
     //
     // keep, when given, is asked once the bytes are written, before the file is kept, and told
     // whether they went into the file in place (a folder that takes no new file): false leaves

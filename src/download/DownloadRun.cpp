@@ -8,34 +8,32 @@
 #include "db/Stream.h"
 #include "download/BlobExport.h"
 #include "download/ExportNames.h"
+#include "download/NumberedPaths.h"
 #include "download/SaveRows.h"
 
 namespace {
 
-// The command line's names: numbered, padded or from a column, each used once in the run.
-class NamedPaths : public RowPaths {
+// Names taken from a column: each used once in the run, the row's number where the value is
+// NULL or empty.
+class ColumnNamedPaths : public RowPaths {
 public:
-    explicit NamedPaths(const DownloadOptions& options)
-        : m_options(options), m_names(options.prefix, options.extension, options.pad),
-          m_column(options.nameFrom.isEmpty() ? -1
-                   : options.verify           ? 2
-                                              : 1)
+    ColumnNamedPaths(const DownloadOptions& options, int column)
+        : m_options(options), m_names(options.prefix, options.extension, options.pad), m_column(column)
     {}
 
-    void check() const override { ExportFilePath(m_options.folder, m_options.prefix, 1, m_options.extension); }
+    void check() const override { NumberedPaths(m_options.folder, m_options.prefix, m_options.extension).check(); }
 
     const QString& at(const RowReader& row, qint64 number) override
     {
-        const QString name = m_column < 0 ? m_names.numbered(number)
-                                          : m_names.fromValue(row.value(m_column), row.isNull(m_column), number);
-        m_path = m_options.folder + QLatin1Char('/') + name;
+        m_path =
+            m_options.folder + QLatin1Char('/') + m_names.fromValue(row.value(m_column), row.isNull(m_column), number);
         return m_path;
     }
 
 private:
     const DownloadOptions& m_options;
     ExportNames m_names;
-    int m_column; // the column that names the files; -1: numbered
+    int m_column;
     QString m_path;
 };
 
@@ -53,7 +51,9 @@ bool RunDownload(Connection& connection, const DownloadOptions& options, Transfe
         return false;
     Stream stream;
     stream.setType(Stream::TypeBinary);
-    NamedPaths paths(options);
+    NumberedPaths numbered(options.folder, options.prefix, options.extension, options.pad);
+    ColumnNamedPaths fromColumn(options, options.verify ? 2 : 1); // after the value and its hash
+    RowPaths& paths = options.nameFrom.isEmpty() ? static_cast<RowPaths&>(numbered) : fromColumn;
     RowRules rules;
     rules.stopAtFirstFailure = false;
     rules.hashColumn = options.verify ? 1 : -1;

@@ -9,11 +9,6 @@ QString ExportNames::number(qint64 n) const
     return QStringLiteral("%1").arg(n, m_pad, 10, QLatin1Char('0'));
 }
 
-QString ExportNames::numbered(qint64 n)
-{
-    return unique(number(n));
-}
-
 QString ExportNames::fromValue(QByteArrayView value, bool isNull, qint64 n)
 {
     if (isNull || value.isEmpty())

@@ -4,14 +4,11 @@
 #include <QSet>
 #include <QString>
 
-// The names of the files of one scripted download, each used at most once in the run.
-//
-// Numbered: <prefix><n>.<extension>, n zero-padded to `pad` digits (0: no padding), exactly as
-// the window numbers its files when pad is 0.
-//
-// From a column: <prefix><value>.<extension>, the value read as UTF-8 (a byte that is not becomes
-// U+FFFD), where
-//   - a NULL or empty value gives the row's number instead (padded as above);
+// The names of the files of a download whose names come from a column, each used at most once in
+// the run (a run without a name column is numbered by NumberedPaths):
+// <prefix><value>.<extension>, the value read as UTF-8 (a byte that is not becomes U+FFFD), where
+//   - a NULL or empty value gives the row's number instead, zero-padded to `pad` digits (0: no
+//     padding);
 //   - every "/" and NUL becomes "_", and a leading "." becomes "_", so a name never leaves the
 //     folder and is never hidden ("." and ".." become "_" and "_.");
 //   - a name already used in this run gets "~2", "~3", ... before the extension, the first that
@@ -20,7 +17,6 @@ class ExportNames {
 public:
     ExportNames(QString prefix, QString extension, int pad);
 
-    QString numbered(qint64 number);
     QString fromValue(QByteArrayView value, bool isNull, qint64 number);
 
     // The value made safe as one file name part (no "/", no NUL, no leading ".").

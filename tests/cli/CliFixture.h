@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 struct Outcome {
     int exitCode = -1;
@@ -44,6 +45,19 @@ protected:
                          file.open(QIODevice::ReadOnly) ? file.readAll() : "<dir>");
         }
         return files;
+    }
+
+    // What the exit-status tables run against: tables whose names sort in telling ways, a file to
+    // upload ("good") and an option file with the right password ("client.cnf").
+    void createStatusExamples(const QTemporaryDir& files)
+    {
+        sql("CREATE TABLE Pics (id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(20), data LONGBLOB)");
+        sql("CREATE TABLE apples (data LONGBLOB)");
+        sql("CREATE TABLE sysinfo (data LONGBLOB)");
+        sql("CREATE TABLE SysLog (data LONGBLOB)");
+        sql("CREATE TABLE mysys (data LONGBLOB)");
+        writeFile(files.filePath("good"), "bytes");
+        writeFile(files.filePath("client.cnf"), "[client]\npassword=\"" + db->login().password.toUtf8() + "\"\n");
     }
 
     void insertHex(const QString& table, const QByteArray& value)

@@ -29,15 +29,8 @@ protected:
 
 TEST_F(CliInProcessTest, StatusOutputAndJson)
 {
-    sql("CREATE TABLE Pics (id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(20), data LONGBLOB)");
-    sql("CREATE TABLE apples (data LONGBLOB)");
-    sql("CREATE TABLE sysinfo (data LONGBLOB)");
-    sql("CREATE TABLE SysLog (data LONGBLOB)");
-    sql("CREATE TABLE mysys (data LONGBLOB)");
     QTemporaryDir files;
-    writeFile(files.filePath("good"), "bytes");
-    const LoginValues values = db->login();
-    writeFile(files.filePath("client.cnf"), "[client]\npassword=\"" + values.password.toUtf8() + "\"\n");
+    createStatusExamples(files);
     struct Case {
         QStringList arguments;
         int exitCode;
@@ -87,6 +80,8 @@ TEST_F(CliInProcessTest, DownloadUploadDownloadIsByteIdentical)
     EXPECT_EQ(first.json()["skipped"].toInt(), 1);
     EXPECT_EQ(first.json()["files"].toInt(), 6);
     EXPECT_EQ(first.json()["bytes"].toInteger(), std::accumulate(lengths.begin(), lengths.end(), qsizetype(0)));
+    EXPECT_EQ(filesBelow(one.path()).keys(),
+              (QStringList{"001.bin", "002.bin", "003.bin", "004.bin", "005.bin", "006.bin"}));
     const Outcome upload = run({"upload", "second", "data", one.path(), "--json"});
     ASSERT_EQ(upload.exitCode, 0) << upload.err.constData();
     EXPECT_EQ(upload.json()["rows"].toInt(), 5); // the empty file adds no row

@@ -110,15 +110,9 @@ TEST_F(CliTest, InterruptLeavesNoPartialFileOrRow)
 
 TEST_F(CliTest, ExitStatusAndJson)
 {
-    sql("CREATE TABLE Pics (id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(20), data LONGBLOB)");
-    sql("CREATE TABLE apples (data LONGBLOB)");
-    sql("CREATE TABLE sysinfo (data LONGBLOB)");
-    sql("CREATE TABLE SysLog (data LONGBLOB)");
-    sql("CREATE TABLE mysys (data LONGBLOB)");
     QTemporaryDir files;
-    writeFile(files.filePath("good"), "bytes");
+    createStatusExamples(files);
     const LoginValues values = db->login();
-    writeFile(files.filePath("client.cnf"), "[client]\npassword=\"" + values.password.toUtf8() + "\"\n");
     writeFile(files.filePath("wrong.cnf"), "[client]\npassword=wrong\n");
     struct Case {
         QStringList arguments;

@@ -1,6 +1,7 @@
 // The download engine: the window's SaveBlobsToFiles and the command line's RunDownload, which go
 // through one row loop, against the test server and real files.
 #include "AsOrdinaryUser.h"
+#include "DownloadTables.h"
 #include "FileContents.h"
 #include "FileSizeLimit.h"
 #include "TestServer.h"
@@ -149,13 +150,7 @@ TEST_F(DownloadTest, ATextFieldIsRefusedWithItsTypeNumberBeforeAnyFile)
 // stay, an older file of the failed row's name stays as it was, and no temporary file is left.
 TEST_F(DownloadTest, AFailureEndsTheWindowsRunKeepingWhatCameBefore)
 {
-    db->exec(QStringLiteral("CREATE TABLE pics (id INT PRIMARY KEY, photo LONGBLOB)"));
-    db->exec(QStringLiteral("INSERT INTO pics VALUES (1, 'one'), (2, 'two'), (3, 'three'), (4, 'four')"));
-    db->exec(QStringLiteral("CREATE TABLE big (id INT PRIMARY KEY, photo LONGBLOB)"));
-    db->exec(QStringLiteral("INSERT INTO big VALUES (1, 'small'), (2, REPEAT('z', 3000000)), (3, 'never')"));
-    // The server gives up on the statement after sending two rows.
-    db->exec(QStringLiteral("CREATE VIEW breaking AS SELECT CASE WHEN id = 3 THEN (SELECT photo FROM pics) "
-                            "ELSE photo END AS photo FROM pics ORDER BY id"));
+    createDownloadTroubleTables(*db);
     const QString withNul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
     struct Case {
         const char* name;

@@ -1,4 +1,5 @@
 #include "Child.h"
+#include "DownloadTables.h"
 #include "FileContents.h"
 #include "FileSizeLimit.h"
 #include "ScriptedDialogs.h"
@@ -69,12 +70,7 @@ protected:
 // are the ones the panel's lists and fields name.
 TEST_F(DownloadPanelTest, HowTheRunEndsIsShownAndThePointerComesBack)
 {
-    db->exec(QStringLiteral("CREATE TABLE pics (id INT PRIMARY KEY, photo LONGBLOB)"));
-    db->exec(QStringLiteral("INSERT INTO pics VALUES (1, 'one'), (2, 'two'), (3, 'three'), (4, 'four')"));
-    db->exec(QStringLiteral("CREATE TABLE big (id INT PRIMARY KEY, photo LONGBLOB)"));
-    db->exec(QStringLiteral("INSERT INTO big VALUES (1, 'small'), (2, REPEAT('z', 3000000)), (3, 'never')"));
-    db->exec(QStringLiteral("CREATE VIEW breaking AS SELECT CASE WHEN id = 3 THEN (SELECT photo FROM pics) "
-                            "ELSE photo END AS photo FROM pics ORDER BY id"));
+    createDownloadTroubleTables(*db);
     db->exec(QStringLiteral("CREATE TABLE notes (photo TEXT)"));
     db->exec(QStringLiteral("INSERT INTO notes VALUES ('hello')"));
     const QString withNul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
