@@ -146,6 +146,27 @@ TEST(CliOptionsTest, HelpManPageAndCompletionListWhatIsDeclared)
               QStringList{script});
 }
 
+// bash hands "--host=db" over as "--host", "=" and "db".
+TEST(CliOptionsTest, CompletionReadsOptionValuesJoinedByEquals)
+{
+    QTemporaryDir folder;
+    const QString script = folder.filePath(QStringLiteral("ferrowind-cli"));
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(BashCompletion().toUtf8());
+    file.close();
+    const QString eq = QStringLiteral("=");
+
+    EXPECT_EQ(completed(script, {QStringLiteral("--host"), eq, QStringLiteral("db"), QString()}),
+              (QStringList{QStringLiteral("download"), QStringLiteral("fields"), QStringLiteral("tables"),
+                           QStringLiteral("upload")}));
+    EXPECT_EQ(completed(script, {QStringLiteral("--host"), eq, QStringLiteral("db"), QStringLiteral("download"),
+                                 QStringLiteral("--pa")}),
+              (QStringList{QStringLiteral("--pad"), QStringLiteral("--password")}));
+    EXPECT_EQ(completed(script, {QStringLiteral("--defaults-file"), eq, script.left(script.size() - 3)}),
+              QStringList{script});
+}
+
 TEST(CliOptionsTest, EachKindOfValueIsCheckedBeforeTheLogin)
 {
     QTemporaryDir folder;
