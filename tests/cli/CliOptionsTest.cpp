@@ -1,5 +1,6 @@
 // The options' declarations against what a user reads and types: --help, the man page, the bash
 // completion, and the parser's checks of each kind of value.
+#include "FileContents.h"
 #include "InProcess.h"
 #include "QtPrinting.h"
 
@@ -105,11 +106,7 @@ QStringList completed(const QString& script, const QStringList& words)
 TEST(CliOptionsTest, HelpManPageAndCompletionListWhatIsDeclared)
 {
     QTemporaryDir folder;
-    const QString script = folder.filePath(QStringLiteral("ferrowind-cli"));
-    QFile file(script);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(BashCompletion().toUtf8());
-    file.close();
+    const QString script = writeFile(folder.filePath(QStringLiteral("ferrowind-cli")), BashCompletion().toUtf8());
 
     QMap<QString, QStringList> declared;
     QStringList commandLabels, commandNames;
@@ -150,11 +147,7 @@ TEST(CliOptionsTest, HelpManPageAndCompletionListWhatIsDeclared)
 TEST(CliOptionsTest, CompletionReadsOptionValuesJoinedByEquals)
 {
     QTemporaryDir folder;
-    const QString script = folder.filePath(QStringLiteral("ferrowind-cli"));
-    QFile file(script);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(BashCompletion().toUtf8());
-    file.close();
+    const QString script = writeFile(folder.filePath(QStringLiteral("ferrowind-cli")), BashCompletion().toUtf8());
     const QString eq = QStringLiteral("=");
 
     EXPECT_EQ(completed(script, {QStringLiteral("--host"), eq, QStringLiteral("db"), QString()}),
