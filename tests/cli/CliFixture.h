@@ -19,6 +19,16 @@ struct Outcome {
     QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
 };
 
+// One line of an exit-status table: the program run with these arguments ends so.
+struct StatusCase {
+    QStringList arguments;
+    int exitCode;
+    QByteArray out;               // expected in standard output
+    QByteArray err;               // expected in standard error
+    QString password = QString(); // MYSQL_PWD; null: the right one
+    QByteArray input = {};        // standard input (a child process only)
+};
+
 class CliFixture : public DatabaseTest {
 protected:
     QStringList login() const

@@ -31,14 +31,7 @@ TEST_F(CliInProcessTest, StatusOutputAndJson)
 {
     QTemporaryDir files;
     createStatusExamples(files);
-    struct Case {
-        QStringList arguments;
-        int exitCode;
-        QByteArray out;               // expected in standard output
-        QByteArray err;               // expected in standard error
-        QString password = QString(); // MYSQL_PWD; null: the right one
-    };
-    const QList<Case> cases{
+    const QList<StatusCase> cases{
         {{"download", "--help"}, 0, "--name-from", ""},
         {{"frobnicate"}, 2, "", "unknown command"},
         {{"download", "Pics", "data", "/nonexistent-folder"}, 2, "", "not a folder"},
@@ -56,7 +49,7 @@ TEST_F(CliInProcessTest, StatusOutputAndJson)
          "\"failed\":[{\"item\":\"" + files.filePath("gone").toUtf8() + "\",\"reason\":\"the file is not there\"}]",
          "gone: the file is not there"},
     };
-    for (const Case& c : cases) {
+    for (const StatusCase& c : cases) {
         const Outcome result = run(c.arguments, c.password);
         EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments.join(' ').toStdString() << result.err.constData();
         EXPECT_TRUE(result.out.contains(c.out)) << c.arguments.join(' ').toStdString() << result.out.constData();

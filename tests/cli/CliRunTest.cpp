@@ -34,14 +34,8 @@ private:
     std::function<bool(const TransferReport&)> m_condition;
 };
 
-class CliRunTest : public DatabaseTest {
+class CliRunTest : public SessionTest {
 protected:
-    void SetUp() override
-    {
-        DatabaseTest::SetUp();
-        if (db)
-            session.open(BuildConnectionString(db->login()));
-    }
     void TearDown() override { Cancel::requestedFlag = 0; }
 
     qint64 bytesSent()
@@ -53,7 +47,6 @@ protected:
         return db->value(QStringLiteral("SELECT COUNT(*) FROM ") + table).toLongLong();
     }
 
-    Connection session;
     QTemporaryDir folder;
 };
 

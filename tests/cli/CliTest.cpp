@@ -114,15 +114,7 @@ TEST_F(CliTest, ExitStatusAndJson)
     createStatusExamples(files);
     const LoginValues values = db->login();
     writeFile(files.filePath("wrong.cnf"), "[client]\npassword=wrong\n");
-    struct Case {
-        QStringList arguments;
-        int exitCode;
-        QByteArray out;               // expected in standard output
-        QByteArray err;               // expected in standard error
-        QString password = QString(); // MYSQL_PWD; null: the right one
-        QByteArray input = {};
-    };
-    const QList<Case> cases{
+    const QList<StatusCase> cases{
         {{}, 2, "", "no command"},
         {{"--help"}, 0, "Usage: ferrowind-cli COMMAND", ""},
         {{"tables", "-psecret"}, 2, "", "never taken from the command line"},
@@ -138,7 +130,7 @@ TEST_F(CliTest, ExitStatusAndJson)
         {{"tables", "--no-login"}, 0, "apples\nmysys\nPics\n", "", "wrong password"},
         {{"upload", "Pics", "data", files.filePath("good"), "--json", "--quiet"}, 0, "\"rows\":1", ""},
     };
-    for (const Case& c : cases) {
+    for (const StatusCase& c : cases) {
         const Outcome result = run(c.arguments, c.password, c.input);
         EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments.join(' ').toStdString() << result.err.constData();
         EXPECT_TRUE(result.out.contains(c.out)) << c.arguments.join(' ').toStdString() << result.out.constData();

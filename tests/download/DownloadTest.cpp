@@ -26,15 +26,8 @@ namespace {
 
 using Files = QMap<QString, QByteArray>; // name in the folder -> bytes
 
-class DownloadTest : public DatabaseTest {
+class DownloadTest : public SessionTest {
 protected:
-    void SetUp() override
-    {
-        DatabaseTest::SetUp();
-        if (db)
-            session.open(BuildConnectionString(db->login()));
-    }
-
     qint64 bytesSent()
     {
         return db->rows(QStringLiteral("SHOW GLOBAL STATUS LIKE 'Bytes_sent'")).value(0).value(1).toLongLong();
@@ -67,7 +60,6 @@ protected:
         return report;
     }
 
-    Connection session;
     QTemporaryDir out;
 };
 

@@ -3,6 +3,7 @@
 #include "QtPrinting.h"
 #include "base/LoginValues.h"
 #include "db/Connection.h"
+#include "db/ConnectionString.h"
 
 #include <QByteArrayList>
 #include <QList>
@@ -62,4 +63,16 @@ protected:
         db = std::make_unique<ScratchDatabase>();
     }
     std::unique_ptr<ScratchDatabase> db;
+};
+
+// The same, with a session of the program's own open on the scratch database, for engines to run on.
+class SessionTest : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        if (db)
+            session.open(BuildConnectionString(db->login()));
+    }
+    Connection session;
 };
