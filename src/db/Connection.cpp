@@ -7,7 +7,9 @@
 #include "db/StatementCache.h"
 #include "db/SteppedLogin.h"
 
+#include <optional>
 #include <sys/socket.h>
+#include <utility>
 
 namespace {
 
@@ -42,6 +44,45 @@ bool isLocalTcp(const QString& server, unsigned port, bool serverFromOptions)
 {
     const bool local = server == QLatin1String("localhost") || (server.isEmpty() && !serverFromOptions);
     return local && port != 0 && port != DefaultPort;
+}
+
+// The protocol the library is told to use, or none to leave it its own choice. A socket path given
+// keeps "localhost" on the socket, as the mariadb client's -S does.
+std::optional<unsigned> protocolFor(Transport transport, const QString& server, unsigned port, bool socketGiven,
+                                    bool serverFromOptions)
+{
+    switch (transport) {
+    case Transport::Tcp:
+        return MYSQL_PROTOCOL_TCP;
+    case Transport::Socket:
+        return MYSQL_PROTOCOL_SOCKET;
+    case Transport::Default:
+        break;
+    }
+    if (!socketGiven && isLocalTcp(server, port, serverFromOptions))
+        return MYSQL_PROTOCOL_TCP;
+    return std::nullopt;
+}
+
+// TLS is asked for through the library's "enforce" switch, which only asks: the session is
+// encrypted when the server offers TLS and stays plain when it does not, unless the certificate
+// is to be verified, which refuses a server without TLS. The library copies the paths it is given.
+void applyTls(MYSQL* mysql, const TlsSettings& tls)
+{
+    const my_bool ask = tls.ask ? 1 : 0;
+    mysql_optionsv(mysql, MYSQL_OPT_SSL_ENFORCE, &ask);
+    if (!tls.ask)
+        return;
+    const my_bool verify = tls.verifyServer ? 1 : 0;
+    mysql_optionsv(mysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verify);
+    const std::pair<mysql_option, const QString*> paths[] = {
+        {MYSQL_OPT_SSL_CA, &tls.ca},         {MYSQL_OPT_SSL_CAPATH, &tls.caPath}, {MYSQL_OPT_SSL_CERT, &tls.cert},
+        {MYSQL_OPT_SSL_KEY, &tls.key},       {MYSQL_OPT_SSL_CRL, &tls.crl},       {MYSQL_OPT_SSL_CRLPATH, &tls.crlPath},
+        {MYSQL_OPT_SSL_CIPHER, &tls.cipher},
+    };
+    for (const auto& [option, value] : paths)
+        if (!value->isEmpty())
+            mysql_optionsv(mysql, option, value->toLocal8Bit().constData());
 }
 
 } // namespace
@@ -90,12 +131,14 @@ void Connection::open(const QString& connectionString)
     const auto given = [&](const QByteArray& value) {
         return m_readOptions && value.isEmpty() ? nullptr : value.constData();
     };
-    const bool compress = (options & OptionCompress) && !isLocal(server);
+    const bool compress = m_compress || ((options & OptionCompress) && !isLocal(server));
     const unsigned long flags = compress ? CLIENT_COMPRESS : 0;
-    if (isLocalTcp(server, port, m_readOptions)) {
-        const unsigned tcp = MYSQL_PROTOCOL_TCP;
-        mysql_options(mysql.get(), MYSQL_OPT_PROTOCOL, &tcp);
-    }
+    const QByteArray socketPath = m_socketPath.toLocal8Bit();
+    if (!socketPath.isEmpty())
+        mysql_optionsv(mysql.get(), MARIADB_OPT_UNIXSOCKET, socketPath.constData());
+    if (const auto protocol = protocolFor(m_transport, server, port, !socketPath.isEmpty(), m_readOptions))
+        mysql_options(mysql.get(), MYSQL_OPT_PROTOCOL, &*protocol);
+    applyTls(mysql.get(), m_tls);
     if (!SteppedLogin(mysql.get(), given(host), given(user), given(password),
                       database.isEmpty() ? nullptr : database.constData(), port, flags, m_loginStop))
         throw DbError(QString::fromUtf8(mysql_error(mysql.get())), mysql_errno(mysql.get()));
@@ -137,6 +180,12 @@ void Connection::abandon()
     // handle stays until the connection is closed, since results and statements still point at it.
     if (const auto socket = mysql_get_socket(m_mysql.get()); socket >= 0)
         ::shutdown(socket, SHUT_RDWR);
+}
+
+QString Connection::tlsCipher() const
+{
+    const char* cipher = m_mysql ? mysql_get_ssl_cipher(m_mysql.get()) : nullptr;
+    return cipher ? QString::fromLatin1(cipher) : QString();
 }
 
 int Connection::socket() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Handles.h"
+#include "db/TlsSettings.h"
 
 #include <QString>
 #include <functional>
@@ -41,6 +42,18 @@ public:
         m_readOptions = true;
     }
 
+    // Set before open(): how the session is encrypted (TLS asked for by default, see TlsSettings),
+    // how it reaches the server (the socket path empty: the library's, MYSQL_UNIX_PORT or its
+    // own), and compression whatever the server (by default only an upload to another machine is
+    // compressed).
+    void setTls(const TlsSettings& tls) { m_tls = tls; }
+    void setTransport(Transport transport, const QString& socketPath = QString())
+    {
+        m_transport = transport;
+        m_socketPath = socketPath;
+    }
+    void setCompress(bool compress) { m_compress = compress; }
+
     // Set before open(): asked while the login waits on the server; true ends the wait at once
     // with DbError "The login was stopped." (a stop signal of the command line, say).
     void setLoginStop(std::function<bool()> stopRequested) { m_loginStop = std::move(stopRequested); }
@@ -62,6 +75,9 @@ public:
     // session fails. Closing it, or destroying it, still frees the handle.
     void abandon();
 
+    // The TLS cipher of the open session; empty when it is not encrypted.
+    QString tlsCipher() const;
+
     // The session's socket, or -1 when the connection is not open.
     int socket() const;
 
@@ -80,6 +96,10 @@ private:
     bool m_strict = false;
     bool m_readOptions = false;
     std::function<bool()> m_loginStop;
+    TlsSettings m_tls;
+    Transport m_transport = Transport::Default;
+    QString m_socketPath;
+    bool m_compress = false;
     QString m_optionFile;
     QString m_optionGroup;
 };
