@@ -100,8 +100,9 @@ Transport transportOf(const LoginSources& sources)
         if (protocol == QLatin1String("socket"))
             return Transport::Socket;
         const QString source = sources.source(QStringLiteral("protocol"));
-        const QString option = source == LoginSources::CommandLine ? QStringLiteral("--protocol")
-                                                                   : QStringLiteral("the %1: protocol").arg(source);
+        const QString option = source == LoginSources::CommandLine
+                                   ? QStringLiteral("--protocol")
+                                   : QStringLiteral("the option file \"%1\": protocol").arg(OptionFileOf(source));
         throw UsageError{QStringLiteral("%1 takes tcp or socket, not \"%2\"")
                              .arg(option, sources.value(QStringLiteral("protocol")))};
     }

@@ -61,7 +61,7 @@ void LoginSources::setTls(const QString& key, const QString& value, const QStrin
 
 void LoginSources::take(const OptionFileEntry& entry)
 {
-    const QString source = QStringLiteral("option file ") + entry.file;
+    const QString source = OptionFileSource + entry.file;
     const auto [key, off] = withoutPrefix(entry.key);
     if (BooleanKeys.contains(key)) {
         QString on = entry.hasValue ? booleanValue(entry.value) : QStringLiteral("1");

@@ -39,6 +39,13 @@ private:
     QMap<QString, Sourced> m_values;
 };
 
+// A source "option file PATH", and the file it names.
+inline const QString OptionFileSource = QStringLiteral("option file ");
+inline QString OptionFileOf(const QString& source)
+{
+    return source.mid(OptionFileSource.size());
+}
+
 // The login values taken from option files and the command line, in the order they are shown.
 const QStringList& LoginTextKeys();
 // The TLS paths taken, each of which asks for TLS.

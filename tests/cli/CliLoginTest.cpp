@@ -327,7 +327,7 @@ TEST(CliLoginTest, OptionFilesAndValuesThatCannotDoAreUsageErrors)
     };
     const QList<Case> cases{
         {{"--protocol=pipe"}, "--protocol takes tcp or socket, not \"pipe\""},
-        {{"--defaults-file", bad}, "the option file " + bad + ": protocol takes tcp or socket, not \"memory\""},
+        {{"--defaults-file", bad}, "the option file \"" + bad + "\": protocol takes tcp or socket, not \"memory\""},
         {{"--defaults-file", maybe},
          "the option file \"" + maybe + "\": ssl takes 0, 1, ON, OFF, TRUE or FALSE, not \"maybe\""},
         {{"--defaults-extra-file", bare}, "the option file \"" + bare + "\": host needs a value"},
