@@ -160,6 +160,62 @@ TEST(CliOptionsTest, CompletionReadsOptionValuesJoinedByEquals)
               QStringList{script});
 }
 
+// A bundle of short options ending with one that takes a value takes the next word as that value.
+TEST(CliOptionsTest, CompletionReadsBundledShortOptions)
+{
+    QTemporaryDir folder;
+    const QString script = writeFile(folder.filePath(QStringLiteral("ferrowind-cli")), BashCompletion().toUtf8());
+    const QStringList commands{"download", "fields", "tables", "upload"};
+    struct Case {
+        QStringList words;
+        QStringList offered;
+    };
+    const QList<Case> cases{
+        {{"-qh", ""}, {}},
+        {{"-qh", "db1", ""}, commands},
+        {{"-rqh", "db1", "upload", "--rec"}, {"--recursive"}},
+    };
+    for (const Case& c : cases) {
+        QStringList offered = c.offered;
+        offered.sort();
+        EXPECT_EQ(completed(script, c.words), offered) << c.words.join(' ').toStdString();
+    }
+}
+
+// Short options as the mariadb client takes them: what the parser makes of each command line.
+TEST(CliOptionsTest, CommandLinesAreReadAsTheMariadbClientReadsThem)
+{
+    struct Case {
+        QStringList arguments;
+        QString command;
+        QStringList operands;
+        QStringList flags;
+        QMap<QString, QString> values = {};
+    };
+    const QList<Case> cases{
+        {{"-rq", "upload", "t", "f", "p"}, "upload", {"t", "f", "p"}, {"quiet", "recursive"}},
+        {{"upload", "t", "f", "p", "-qr"}, "upload", {"t", "f", "p"}, {"quiet", "recursive"}},
+        {{"tables", "-qhdb1"}, "tables", {}, {"quiet"}, {{"host", "db1"}}},
+        {{"tables", "-qh", "db1"}, "tables", {}, {"quiet"}, {{"host", "db1"}}},
+        {{"-uroot", "-P3306", "tables", "-qp", "-Dshop"},
+         "tables",
+         {},
+         {"password", "quiet"},
+         {{"user", "root"}, {"port", "3306"}, {"database", "shop"}}},
+    };
+    for (const Case& c : cases) {
+        const Arguments parsed = ParseArguments(c.arguments);
+        const std::string label = c.arguments.join(' ').toStdString();
+        EXPECT_EQ(parsed.error, QString()) << label;
+        EXPECT_EQ(parsed.command, c.command) << label;
+        EXPECT_EQ(parsed.operands, c.operands) << label;
+        QStringList flags = parsed.flags.values();
+        flags.sort();
+        EXPECT_EQ(flags, c.flags) << label;
+        EXPECT_EQ(parsed.values, c.values) << label;
+    }
+}
+
 TEST(CliOptionsTest, EachKindOfValueIsCheckedBeforeTheLogin)
 {
     QTemporaryDir folder;
@@ -176,9 +232,12 @@ TEST(CliOptionsTest, EachKindOfValueIsCheckedBeforeTheLogin)
         {{"tables", "--defaults-file", dir}, "the option file \"" + dir + "\" is not there"},
         {{"tables", "--defaults-file=/nonexistent"}, "the option file \"/nonexistent\" is not there"},
         {{"tables", "--json=yes"}, "the option \"--json=yes\" takes no value"},
-        {{"tables", "-qq"}, "the option \"-qq\" takes no value"},
         {{"tables", "-psecret"},
          "a password is never taken from the command line: -p asks for it, or set MYSQL_PWD or use --defaults-file"},
+        {{"tables", "-qpsecret"},
+         "a password is never taken from the command line: -p asks for it, or set MYSQL_PWD or use --defaults-file"},
+        {{"tables", "-rqx"}, "unknown option \"-x\" in \"-rqx\""},
+        {{"tables", "-qu"}, "the option \"-u\" needs a value"},
         {{"tables", "--password="},
          "a password is never taken from the command line: -p asks for it, or set MYSQL_PWD or use --defaults-file"},
         {{"tables", "--host"}, "the option \"--host\" needs a value"},
