@@ -26,7 +26,9 @@ public:
     {
         for (m_next = 0; m_next < m_arguments.size() && m_parsed.error.isEmpty();)
             readArgument(m_arguments[m_next++]);
-        if (m_parsed.error.isEmpty() && !m_parsed.flags.contains(QStringLiteral("help")))
+        // Asked for the help or the version, the options need not belong to the command.
+        if (m_parsed.error.isEmpty() && !m_parsed.has(QStringLiteral("help")) &&
+            !m_parsed.has(QStringLiteral("version")))
             checkBelonging();
         return m_parsed;
     }

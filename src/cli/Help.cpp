@@ -2,6 +2,7 @@
 
 #include "cli/CommonOptions.h"
 #include "cli/Registry.h"
+#include "db/ClientLibrary.h"
 
 namespace {
 
@@ -78,4 +79,10 @@ QString HelpText(const QString& command)
     if (const Command* found = FindCommand(command))
         return commandHelp(found->declaration()) + commonHelp();
     return QString();
+}
+
+QString VersionLine()
+{
+    return QStringLiteral("ferrowind-cli %1 (MariaDB Connector/C %2)\n")
+        .arg(QString::fromLatin1(FERROWIND_VERSION), ClientLibraryVersion());
 }

@@ -10,3 +10,6 @@ QString HelpText(const QString& command);
 
 // How the help shows an option: "-h, --host HOST", "--verify".
 QString OptionLabel(const Option& option);
+
+// The -V line: "ferrowind-cli 0.1 (MariaDB Connector/C 3.3.20)", ended by a line break.
+QString VersionLine();

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <mysql.h>
 
 namespace {
 
@@ -182,7 +183,8 @@ TEST(CliOptionsTest, CompletionReadsBundledShortOptions)
     }
 }
 
-// Short options as the mariadb client takes them: what the parser makes of each command line.
+// Short options as the mariadb client takes them, and -V with any command: what the parser makes
+// of each command line.
 TEST(CliOptionsTest, CommandLinesAreReadAsTheMariadbClientReadsThem)
 {
     struct Case {
@@ -202,6 +204,8 @@ TEST(CliOptionsTest, CommandLinesAreReadAsTheMariadbClientReadsThem)
          {},
          {"password", "quiet"},
          {{"user", "root"}, {"port", "3306"}, {"database", "shop"}}},
+        {{"-qV", "tables"}, "tables", {}, {"quiet", "version"}},
+        {{"download", "-V", "--recursive"}, "download", {}, {"recursive", "version"}},
     };
     for (const Case& c : cases) {
         const Arguments parsed = ParseArguments(c.arguments);
@@ -213,6 +217,24 @@ TEST(CliOptionsTest, CommandLinesAreReadAsTheMariadbClientReadsThem)
         flags.sort();
         EXPECT_EQ(flags, c.flags) << label;
         EXPECT_EQ(parsed.values, c.values) << label;
+    }
+}
+
+// -V prints its one line whatever else is given, and logs in nowhere: the port here has no server.
+TEST(CliOptionsTest, VersionIsOneLineWithTheLibrarysVersion)
+{
+    const QString expected =
+        QStringLiteral("ferrowind-cli %1 (MariaDB Connector/C %2)\n")
+            .arg(QString::fromLatin1(FERROWIND_VERSION), QString::fromLatin1(mysql_get_client_info()));
+    for (const QStringList& arguments :
+         QList<QStringList>{{"-V"},
+                            {"--version"},
+                            {"tables", "-V", "-h", "127.0.0.1", "-P", "1", "-u", "nobody"},
+                            {"-qV", "download"}}) {
+        const InProcessOutcome outcome = RunInProcess(arguments);
+        EXPECT_EQ(outcome.exitCode, ExitStatus::Done) << arguments.join(' ').toStdString();
+        EXPECT_EQ(QString::fromUtf8(outcome.out), expected) << arguments.join(' ').toStdString();
+        EXPECT_EQ(outcome.err, QByteArray()) << arguments.join(' ').toStdString();
     }
 }
 
