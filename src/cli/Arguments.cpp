@@ -1,5 +1,6 @@
 #include "cli/Arguments.h"
 
+#include "cli/Help.h"
 #include "cli/Registry.h"
 
 #include <QFileInfo>
@@ -26,6 +27,8 @@ public:
     {
         for (m_next = 0; m_next < m_arguments.size() && m_parsed.error.isEmpty();)
             readArgument(m_arguments[m_next++]);
+        if (m_parsed.error.isEmpty())
+            readHelpCommand();
         // Asked for the help or the version, the options need not belong to the command.
         if (m_parsed.error.isEmpty() && !m_parsed.has(QStringLiteral("help")) &&
             !m_parsed.has(QStringLiteral("version")))
@@ -112,6 +115,20 @@ private:
             m_parsed.values.insert(option.name, value ? *value : m_arguments[m_next++]);
         }
         m_seen.append(option.name);
+    }
+
+    // "help COMMAND" is read as "COMMAND --help", "help" alone as "--help".
+    void readHelpCommand()
+    {
+        if (m_parsed.command != HelpCommandName)
+            return;
+        if (m_parsed.operands.size() > 1) {
+            m_parsed.error = QStringLiteral("%1 takes one COMMAND at most").arg(HelpCommandName);
+            return;
+        }
+        m_parsed.command = m_parsed.operands.value(0);
+        m_parsed.operands.clear();
+        m_parsed.flags.insert(QStringLiteral("help"));
     }
 
     void checkBelonging()

@@ -1,5 +1,6 @@
 #include "cli/Completion.h"
 
+#include "cli/Help.h"
 #include "cli/Registry.h"
 
 namespace {
@@ -65,22 +66,28 @@ QString BashCompletion()
                           "_ferrowind_cli()\n"
                           "{\n"
                           "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]} command= i\n"
-                          "    local word\n"
+                          "    local word operands=0\n"
                           "    # bash splits \"--opt=value\" into \"--opt\", \"=\" and \"value\".\n"
                           "    if [[ $cur == = ]]; then\n"
                           "        cur=\n"
                           "    elif [[ $prev == = ]]; then\n"
                           "        prev=${COMP_WORDS[COMP_CWORD-2]}\n"
                           "    fi\n"
-                          "    %6"
-                          "    # The command is the first word that is neither an option nor an option's value.\n"
+                          "    %7"
+                          "    # The command is the first word that is neither an option nor an option's value;\n"
+                          "    # the operands are the words after it.\n"
                           "    for ((i = 1; i < COMP_CWORD; i++)); do\n"
                           "        word=${COMP_WORDS[i]}\n"
-                          "        %7"
+                          "        %8"
                           "        case $word in\n"
                           "        %1|%2) [[ ${COMP_WORDS[i+1]} == = ]] && ((i++)); ((i++)) ;;\n"
                           "        -*) ;;\n"
-                          "        *) command=${COMP_WORDS[i]}; break ;;\n"
+                          "        *)\n"
+                          "            if [[ -z $command ]]; then\n"
+                          "                command=${COMP_WORDS[i]}\n"
+                          "            else\n"
+                          "                ((operands += 1))\n"
+                          "            fi ;;\n"
                           "        esac\n"
                           "    done\n"
                           "    COMPREPLY=()\n"
@@ -95,12 +102,15 @@ QString BashCompletion()
                           "    if [[ $cur == -* ]]; then\n"
                           "        COMPREPLY=($(compgen -W \"$options\" -- \"$cur\"))\n"
                           "    elif [[ -z $command ]]; then\n"
-                          "        COMPREPLY=($(compgen -W \"%5\" -- \"$cur\"))\n"
+                          "        COMPREPLY=($(compgen -W \"%5 %6\" -- \"$cur\"))\n"
+                          "    elif [[ $command == %6 ]]; then\n"
+                          "        # \"help COMMAND\": one command, then nothing.\n"
+                          "        if ((operands == 0)); then COMPREPLY=($(compgen -W \"%5\" -- \"$cur\")); fi\n"
                           "    else\n"
                           "        compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -f -- \"$cur\"))\n"
                           "    fi\n"
                           "}\n"
                           "complete -F _ferrowind_cli ferrowind-cli\n")
         .arg(files, others, words(OptionsOf(nullptr)), optionsByCommand, commandNames.join(QLatin1Char(' ')),
-             bundled.arg(QStringLiteral("prev")), bundled.arg(QStringLiteral("word")));
+             HelpCommandName, bundled.arg(QStringLiteral("prev")), bundled.arg(QStringLiteral("word")));
 }

@@ -4,8 +4,11 @@
 
 struct Option;
 
-// The --help text of the program (command empty) or of one subcommand; empty for an unknown one.
-// Made from the commands' and options' declarations.
+// "help COMMAND" prints the command's help, "help" alone the program's.
+inline const QString HelpCommandName = QStringLiteral("help");
+
+// The --help text of the program (command empty, or "help") or of one subcommand; empty for an
+// unknown one. Made from the commands' and options' declarations.
 QString HelpText(const QString& command);
 
 // How the help shows an option: "-h, --host HOST", "--verify".

@@ -131,6 +131,8 @@ TEST(CliOptionsTest, HelpManPageAndCompletionListWhatIsDeclared)
     }
     for (const OptionGroup* group : {&LoginOptions(), &OutputOptions()})
         declared[group->name] = labels(pointers(group->options));
+    commandLabels.append(QStringLiteral("help COMMAND"));
+    commandNames.append(QStringLiteral("help"));
     declared[QStringLiteral("COMMANDS")] = commandLabels;
 
     EXPECT_EQ(manLabels(), declared);
@@ -152,8 +154,8 @@ TEST(CliOptionsTest, CompletionReadsOptionValuesJoinedByEquals)
     const QString eq = QStringLiteral("=");
 
     EXPECT_EQ(completed(script, {QStringLiteral("--host"), eq, QStringLiteral("db"), QString()}),
-              (QStringList{QStringLiteral("download"), QStringLiteral("fields"), QStringLiteral("tables"),
-                           QStringLiteral("upload")}));
+              (QStringList{QStringLiteral("download"), QStringLiteral("fields"), QStringLiteral("help"),
+                           QStringLiteral("tables"), QStringLiteral("upload")}));
     EXPECT_EQ(completed(script, {QStringLiteral("--host"), eq, QStringLiteral("db"), QStringLiteral("download"),
                                  QStringLiteral("--pa")}),
               (QStringList{QStringLiteral("--pad"), QStringLiteral("--password")}));
@@ -161,8 +163,9 @@ TEST(CliOptionsTest, CompletionReadsOptionValuesJoinedByEquals)
               QStringList{script});
 }
 
-// A bundle of short options ending with one that takes a value takes the next word as that value.
-TEST(CliOptionsTest, CompletionReadsBundledShortOptions)
+// "help" takes one command; a bundle of short options ending with one that takes a value takes the
+// next word as that value.
+TEST(CliOptionsTest, CompletionKnowsHelpAndBundledOptions)
 {
     QTemporaryDir folder;
     const QString script = writeFile(folder.filePath(QStringLiteral("ferrowind-cli")), BashCompletion().toUtf8());
@@ -172,8 +175,12 @@ TEST(CliOptionsTest, CompletionReadsBundledShortOptions)
         QStringList offered;
     };
     const QList<Case> cases{
+        {{"he"}, {"help"}},
+        {{"help", ""}, commands},
+        {{"-q", "help", "--host", "db1", "d"}, {"download"}},
+        {{"help", "download", ""}, {}},
         {{"-qh", ""}, {}},
-        {{"-qh", "db1", ""}, commands},
+        {{"-qh", "db1", ""}, commands + QStringList{"help"}},
         {{"-rqh", "db1", "upload", "--rec"}, {"--recursive"}},
     };
     for (const Case& c : cases) {
@@ -183,8 +190,8 @@ TEST(CliOptionsTest, CompletionReadsBundledShortOptions)
     }
 }
 
-// Short options as the mariadb client takes them, and -V with any command: what the parser makes
-// of each command line.
+// Short options as the mariadb client takes them, "help COMMAND" as "COMMAND --help", and -V with
+// any command: what the parser makes of each command line.
 TEST(CliOptionsTest, CommandLinesAreReadAsTheMariadbClientReadsThem)
 {
     struct Case {
@@ -206,6 +213,9 @@ TEST(CliOptionsTest, CommandLinesAreReadAsTheMariadbClientReadsThem)
          {{"user", "root"}, {"port", "3306"}, {"database", "shop"}}},
         {{"-qV", "tables"}, "tables", {}, {"quiet", "version"}},
         {{"download", "-V", "--recursive"}, "download", {}, {"recursive", "version"}},
+        {{"help", "download"}, "download", {}, {"help"}},
+        {{"-q", "help", "upload", "--pad", "3"}, "upload", {}, {"help", "quiet"}, {{"pad", "3"}}},
+        {{"help"}, "", {}, {"help"}},
     };
     for (const Case& c : cases) {
         const Arguments parsed = ParseArguments(c.arguments);
@@ -238,6 +248,30 @@ TEST(CliOptionsTest, VersionIsOneLineWithTheLibrarysVersion)
     }
 }
 
+// "help COMMAND" prints what "COMMAND --help" prints; "help" alone, the program's help.
+TEST(CliOptionsTest, HelpCommandPrintsTheCommandsHelp)
+{
+    struct Case {
+        QStringList arguments;
+        QStringList same;
+        QString begins;
+    };
+    const QList<Case> cases{
+        {{"help", "download"}, {"download", "--help"}, "Usage: ferrowind-cli download TABLE FIELD DIR [OPTIONS]\n"},
+        {{"help", "tables", "-q"}, {"tables", "--help"}, "Usage: ferrowind-cli tables [OPTIONS]\n"},
+        {{"help"}, {"--help"}, "Usage: ferrowind-cli COMMAND [OPTIONS] ...\n"},
+        {{"help", "--help"}, {"--help"}, "Usage: ferrowind-cli COMMAND [OPTIONS] ...\n"},
+    };
+    for (const Case& c : cases) {
+        const InProcessOutcome outcome = RunInProcess(c.arguments);
+        const std::string label = c.arguments.join(' ').toStdString();
+        EXPECT_EQ(outcome.exitCode, ExitStatus::Done) << label;
+        EXPECT_EQ(outcome.out, RunInProcess(c.same).out) << label;
+        EXPECT_TRUE(outcome.out.startsWith(c.begins.toUtf8())) << label << outcome.out.left(80).constData();
+        EXPECT_EQ(outcome.err, QByteArray()) << label;
+    }
+}
+
 TEST(CliOptionsTest, EachKindOfValueIsCheckedBeforeTheLogin)
 {
     QTemporaryDir folder;
@@ -260,6 +294,8 @@ TEST(CliOptionsTest, EachKindOfValueIsCheckedBeforeTheLogin)
          "a password is never taken from the command line: -p asks for it, or set MYSQL_PWD or use --defaults-file"},
         {{"tables", "-rqx"}, "unknown option \"-x\" in \"-rqx\""},
         {{"tables", "-qu"}, "the option \"-u\" needs a value"},
+        {{"help", "nosuch"}, "unknown command \"nosuch\""},
+        {{"help", "tables", "fields"}, "help takes one COMMAND at most"},
         {{"tables", "--password="},
          "a password is never taken from the command line: -p asks for it, or set MYSQL_PWD or use --defaults-file"},
         {{"tables", "--host"}, "the option \"--host\" needs a value"},
