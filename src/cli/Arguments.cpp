@@ -1,5 +1,6 @@
 #include "cli/Arguments.h"
 
+#include "cli/Help.h"
 #include "cli/Registry.h"
 
 #include <QFileInfo>
@@ -26,7 +27,11 @@ public:
     {
         for (m_next = 0; m_next < m_arguments.size() && m_parsed.error.isEmpty();)
             readArgument(m_arguments[m_next++]);
-        if (m_parsed.error.isEmpty() && !m_parsed.flags.contains(QStringLiteral("help")))
+        if (m_parsed.error.isEmpty())
+            readHelpCommand();
+        // Asked for the help or the version, the options need not belong to the command.
+        if (m_parsed.error.isEmpty() && !m_parsed.has(QStringLiteral("help")) &&
+            !m_parsed.has(QStringLiteral("version")))
             checkBelonging();
         return m_parsed;
     }
@@ -66,16 +71,30 @@ private:
             take(argument, *option, std::nullopt);
     }
 
-    // "-x" or "-xvalue".
+    // Short options as the mariadb client takes them: flags may be bundled ("-rq"); a letter that
+    // takes a value takes the rest of the argument ("-qhdb1"), else the next one ("-qh db1").
     void readShort(const QString& argument)
     {
-        const Option* option = findOption(QString(), argument.at(1));
-        if (!option)
-            m_parsed.error = QStringLiteral("unknown option \"-%1\"").arg(argument.at(1));
-        else if (argument.size() > 2)
-            take(argument, *option, argument.mid(2));
-        else
-            take(argument, *option, std::nullopt);
+        for (qsizetype at = 1; at < argument.size(); ++at) {
+            const QString typed = QStringLiteral("-") + argument.at(at);
+            const Option* option = findOption(QString(), argument.at(at));
+            if (!option) {
+                m_parsed.error = argument.size() == 2
+                                     ? QStringLiteral("unknown option \"%1\"").arg(typed)
+                                     : QStringLiteral("unknown option \"%1\" in \"%2\"").arg(typed, argument);
+                return;
+            }
+            // The rest is the value of a letter that takes one, and of -p: "-pSECRET" is a password
+            // typed on the command line, to be refused, not the letters S, E, C...
+            const bool restIsValue = option->takesValue() || !option->refused.isEmpty();
+            if (restIsValue && at + 1 < argument.size()) {
+                take(typed, *option, argument.mid(at + 1));
+                return;
+            }
+            take(typed, *option, std::nullopt);
+            if (!m_parsed.error.isEmpty())
+                return;
+        }
     }
 
     // Keeps the option, with its value: the one attached, else the next argument.
@@ -96,6 +115,20 @@ private:
             m_parsed.values.insert(option.name, value ? *value : m_arguments[m_next++]);
         }
         m_seen.append(option.name);
+    }
+
+    // "help COMMAND" is read as "COMMAND --help", "help" alone as "--help".
+    void readHelpCommand()
+    {
+        if (m_parsed.command != HelpCommandName)
+            return;
+        if (m_parsed.operands.size() > 1) {
+            m_parsed.error = QStringLiteral("%1 takes one COMMAND at most").arg(HelpCommandName);
+            return;
+        }
+        m_parsed.command = m_parsed.operands.value(0);
+        m_parsed.operands.clear();
+        m_parsed.flags.insert(QStringLiteral("help"));
     }
 
     void checkBelonging()

@@ -21,6 +21,10 @@ int RunCommand(const Arguments& parsed)
 {
     if (!parsed.error.isEmpty())
         return usageError(parsed.error);
+    if (parsed.has(QStringLiteral("version"))) {
+        PrintOut(VersionLine().toUtf8());
+        return ExitStatus::Done;
+    }
     if (parsed.has(QStringLiteral("help"))) {
         const QString help = HelpText(parsed.command);
         if (help.isEmpty())

@@ -101,6 +101,7 @@ const OptionGroup& OutputOptions()
             {QStringLiteral("quiet"), QLatin1Char('q'), ValueKind::Flag, QString(),
              QStringLiteral("no progress and no summary on standard error")},
             {QStringLiteral("help"), QChar(), ValueKind::Flag, QString(), QStringLiteral("this text")},
+            {QStringLiteral("version"), QLatin1Char('V'), ValueKind::Flag, QString(), QStringLiteral("the version")},
         },
     };
     return group;

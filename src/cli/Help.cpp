@@ -2,6 +2,7 @@
 
 #include "cli/CommonOptions.h"
 #include "cli/Registry.h"
+#include "db/ClientLibrary.h"
 
 namespace {
 
@@ -50,6 +51,8 @@ QString programHelp()
                                   "Commands:\n");
     for (const Command* command : AllCommands())
         text += row(nameAndOperands(command->declaration()), command->declaration().summary);
+    text +=
+        row(HelpCommandName + QStringLiteral(" COMMAND"), QStringLiteral("the help of COMMAND, as \"COMMAND --help\""));
     return text + QStringLiteral("\n\"ferrowind-cli COMMAND --help\" tells more about each.\n");
 }
 
@@ -73,9 +76,15 @@ QString OptionLabel(const Option& option)
 
 QString HelpText(const QString& command)
 {
-    if (command.isEmpty())
+    if (command.isEmpty() || command == HelpCommandName)
         return programHelp() + commonHelp();
     if (const Command* found = FindCommand(command))
         return commandHelp(found->declaration()) + commonHelp();
     return QString();
+}
+
+QString VersionLine()
+{
+    return QStringLiteral("ferrowind-cli %1 (MariaDB Connector/C %2)\n")
+        .arg(QString::fromLatin1(FERROWIND_VERSION), ClientLibraryVersion());
 }

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <mysql.h>
 
 namespace {
 
@@ -130,6 +131,8 @@ TEST(CliOptionsTest, HelpManPageAndCompletionListWhatIsDeclared)
     }
     for (const OptionGroup* group : CommonOptionGroups())
         declared[group->name] = labels(pointers(group->options));
+    commandLabels.append(QStringLiteral("help COMMAND"));
+    commandNames.append(QStringLiteral("help"));
     declared[QStringLiteral("COMMANDS")] = commandLabels;
 
     EXPECT_EQ(manLabels(), declared);
@@ -151,13 +154,122 @@ TEST(CliOptionsTest, CompletionReadsOptionValuesJoinedByEquals)
     const QString eq = QStringLiteral("=");
 
     EXPECT_EQ(completed(script, {QStringLiteral("--host"), eq, QStringLiteral("db"), QString()}),
-              (QStringList{QStringLiteral("download"), QStringLiteral("fields"), QStringLiteral("tables"),
-                           QStringLiteral("upload")}));
+              (QStringList{QStringLiteral("download"), QStringLiteral("fields"), QStringLiteral("help"),
+                           QStringLiteral("tables"), QStringLiteral("upload")}));
     EXPECT_EQ(completed(script, {QStringLiteral("--host"), eq, QStringLiteral("db"), QStringLiteral("download"),
                                  QStringLiteral("--pa")}),
               (QStringList{QStringLiteral("--pad"), QStringLiteral("--password")}));
     EXPECT_EQ(completed(script, {QStringLiteral("--defaults-file"), eq, script.left(script.size() - 3)}),
               QStringList{script});
+}
+
+// "help" takes one command; a bundle of short options ending with one that takes a value takes the
+// next word as that value.
+TEST(CliOptionsTest, CompletionKnowsHelpAndBundledOptions)
+{
+    QTemporaryDir folder;
+    const QString script = writeFile(folder.filePath(QStringLiteral("ferrowind-cli")), BashCompletion().toUtf8());
+    const QStringList commands{"download", "fields", "tables", "upload"};
+    struct Case {
+        QStringList words;
+        QStringList offered;
+    };
+    const QList<Case> cases{
+        {{"he"}, {"help"}},
+        {{"help", ""}, commands},
+        {{"-q", "help", "--host", "db1", "d"}, {"download"}},
+        {{"help", "download", ""}, {}},
+        {{"-qh", ""}, {}},
+        {{"-qh", "db1", ""}, commands + QStringList{"help"}},
+        {{"-rqh", "db1", "upload", "--rec"}, {"--recursive"}},
+    };
+    for (const Case& c : cases) {
+        QStringList offered = c.offered;
+        offered.sort();
+        EXPECT_EQ(completed(script, c.words), offered) << c.words.join(' ').toStdString();
+    }
+}
+
+// Short options as the mariadb client takes them, "help COMMAND" as "COMMAND --help", and -V with
+// any command: what the parser makes of each command line.
+TEST(CliOptionsTest, CommandLinesAreReadAsTheMariadbClientReadsThem)
+{
+    struct Case {
+        QStringList arguments;
+        QString command;
+        QStringList operands;
+        QStringList flags;
+        QMap<QString, QString> values = {};
+    };
+    const QList<Case> cases{
+        {{"-rq", "upload", "t", "f", "p"}, "upload", {"t", "f", "p"}, {"quiet", "recursive"}},
+        {{"upload", "t", "f", "p", "-qr"}, "upload", {"t", "f", "p"}, {"quiet", "recursive"}},
+        {{"tables", "-qhdb1"}, "tables", {}, {"quiet"}, {{"host", "db1"}}},
+        {{"tables", "-qh", "db1"}, "tables", {}, {"quiet"}, {{"host", "db1"}}},
+        {{"-uroot", "-P3306", "tables", "-qp", "-Dshop"},
+         "tables",
+         {},
+         {"password", "quiet"},
+         {{"user", "root"}, {"port", "3306"}, {"database", "shop"}}},
+        {{"-qV", "tables"}, "tables", {}, {"quiet", "version"}},
+        {{"download", "-V", "--recursive"}, "download", {}, {"recursive", "version"}},
+        {{"help", "download"}, "download", {}, {"help"}},
+        {{"-q", "help", "upload", "--pad", "3"}, "upload", {}, {"help", "quiet"}, {{"pad", "3"}}},
+        {{"help"}, "", {}, {"help"}},
+    };
+    for (const Case& c : cases) {
+        const Arguments parsed = ParseArguments(c.arguments);
+        const std::string label = c.arguments.join(' ').toStdString();
+        EXPECT_EQ(parsed.error, QString()) << label;
+        EXPECT_EQ(parsed.command, c.command) << label;
+        EXPECT_EQ(parsed.operands, c.operands) << label;
+        QStringList flags = parsed.flags.values();
+        flags.sort();
+        EXPECT_EQ(flags, c.flags) << label;
+        EXPECT_EQ(parsed.values, c.values) << label;
+    }
+}
+
+// -V prints its one line whatever else is given, and logs in nowhere: the port here has no server.
+TEST(CliOptionsTest, VersionIsOneLineWithTheLibrarysVersion)
+{
+    const QString expected =
+        QStringLiteral("ferrowind-cli %1 (MariaDB Connector/C %2)\n")
+            .arg(QString::fromLatin1(FERROWIND_VERSION), QString::fromLatin1(mysql_get_client_info()));
+    for (const QStringList& arguments :
+         QList<QStringList>{{"-V"},
+                            {"--version"},
+                            {"tables", "-V", "-h", "127.0.0.1", "-P", "1", "-u", "nobody"},
+                            {"-qV", "download"}}) {
+        const InProcessOutcome outcome = RunInProcess(arguments);
+        EXPECT_EQ(outcome.exitCode, ExitStatus::Done) << arguments.join(' ').toStdString();
+        EXPECT_EQ(QString::fromUtf8(outcome.out), expected) << arguments.join(' ').toStdString();
+        EXPECT_EQ(outcome.err, QByteArray()) << arguments.join(' ').toStdString();
+    }
+}
+
+// "help COMMAND" prints what "COMMAND --help" prints; "help" alone, the program's help.
+TEST(CliOptionsTest, HelpCommandPrintsTheCommandsHelp)
+{
+    struct Case {
+        QStringList arguments;
+        QStringList same;
+        QString begins;
+    };
+    const QList<Case> cases{
+        {{"help", "download"}, {"download", "--help"}, "Usage: ferrowind-cli download TABLE FIELD DIR [OPTIONS]\n"},
+        {{"help", "tables", "-q"}, {"tables", "--help"}, "Usage: ferrowind-cli tables [OPTIONS]\n"},
+        {{"help"}, {"--help"}, "Usage: ferrowind-cli COMMAND [OPTIONS] ...\n"},
+        {{"help", "--help"}, {"--help"}, "Usage: ferrowind-cli COMMAND [OPTIONS] ...\n"},
+    };
+    for (const Case& c : cases) {
+        const InProcessOutcome outcome = RunInProcess(c.arguments);
+        const std::string label = c.arguments.join(' ').toStdString();
+        EXPECT_EQ(outcome.exitCode, ExitStatus::Done) << label;
+        EXPECT_EQ(outcome.out, RunInProcess(c.same).out) << label;
+        EXPECT_TRUE(outcome.out.startsWith(c.begins.toUtf8())) << label << outcome.out.left(80).constData();
+        EXPECT_EQ(outcome.err, QByteArray()) << label;
+    }
 }
 
 TEST(CliOptionsTest, EachKindOfValueIsCheckedBeforeTheLogin)
@@ -176,9 +288,14 @@ TEST(CliOptionsTest, EachKindOfValueIsCheckedBeforeTheLogin)
         {{"tables", "--defaults-file", dir}, "the option file \"" + dir + "\" is not there"},
         {{"tables", "--defaults-file=/nonexistent"}, "the option file \"/nonexistent\" is not there"},
         {{"tables", "--json=yes"}, "the option \"--json=yes\" takes no value"},
-        {{"tables", "-qq"}, "the option \"-qq\" takes no value"},
         {{"tables", "-psecret"},
          "a password is never taken from the command line: -p asks for it, or set MYSQL_PWD or use --defaults-file"},
+        {{"tables", "-qpsecret"},
+         "a password is never taken from the command line: -p asks for it, or set MYSQL_PWD or use --defaults-file"},
+        {{"tables", "-rqx"}, "unknown option \"-x\" in \"-rqx\""},
+        {{"tables", "-qu"}, "the option \"-u\" needs a value"},
+        {{"help", "nosuch"}, "unknown command \"nosuch\""},
+        {{"help", "tables", "fields"}, "help takes one COMMAND at most"},
         {{"tables", "--password="},
          "a password is never taken from the command line: -p asks for it, or set MYSQL_PWD or use --defaults-file"},
         {{"tables", "--host"}, "the option \"--host\" needs a value"},
