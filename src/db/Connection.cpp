@@ -2,6 +2,7 @@
 
 #include "db/DbError.h"
 #include "db/LoginCheck.h"
+#include "db/LoginFailure.h"
 #include "db/OdbcString.h"
 #include "db/RecordSet.h"
 #include "db/StatementCache.h"
@@ -17,6 +18,10 @@ const QString KnownDriver = QStringLiteral("MySQL ODBC 5.1 Driver");
 constexpr unsigned OptionCompress = 2048;
 constexpr unsigned long MaxPacket = 1024UL * 1024 * 1024;
 constexpr unsigned DefaultPort = 3306;
+// A server lets an account whose password has expired log in, then refuses every statement but
+// one that sets a new password (1820). Run as the login's last step, this statement turns such a
+// login into a failure that says why, instead of a session that fails at its first statement.
+const char* const ExpiredPasswordCheck = "DO 0";
 
 unsigned parsePort(const QString& text)
 {
@@ -109,6 +114,7 @@ void Connection::open(const QString& connectionString)
     mysql_options(mysql.get(), MYSQL_OPT_READ_TIMEOUT, &commandTimeout);
     mysql_options(mysql.get(), MYSQL_OPT_WRITE_TIMEOUT, &commandTimeout);
     mysql_options(mysql.get(), MYSQL_OPT_MAX_ALLOWED_PACKET, &MaxPacket);
+    mysql_options(mysql.get(), MYSQL_INIT_COMMAND, ExpiredPasswordCheck);
 
     const QString server = keys.value(QStringLiteral("SERVER"));
     LoginCheck::requireServerName(server);
@@ -129,7 +135,7 @@ void Connection::open(const QString& connectionString)
     applyTls(mysql.get(), m_tls);
     if (!SteppedLogin(mysql.get(), host.constData(), user.constData(), password.constData(),
                       database.isEmpty() ? nullptr : database.constData(), port, flags, m_loginStop))
-        throw DbError(QString::fromUtf8(mysql_error(mysql.get())), mysql_errno(mysql.get()));
+        throw LoginFailure(mysql.get(), m_tls);
     m_statements = std::make_shared<StatementCache>(mysql.get());
     m_mysql = std::move(mysql);
 }

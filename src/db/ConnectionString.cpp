@@ -2,6 +2,7 @@
 
 #include "db/Connection.h"
 #include "db/DbError.h"
+#include "db/LoginFailure.h"
 #include "db/OdbcString.h"
 
 QString BuildConnectionString(const LoginValues& login)
@@ -15,10 +16,20 @@ QString BuildConnectionString(const LoginValues& login)
 
 bool TestMySQLConnection(const LoginValues& login)
 {
+    QString hint;
+    return TestMySQLConnection(login, hint);
+}
+
+bool TestMySQLConnection(const LoginValues& login, QString& hint)
+{
+    hint.clear();
     Connection connection;
     try {
         connection.open(BuildConnectionString(login));
         return true;
+    } catch (const LoginFailed& failure) {
+        hint = failure.hint();
+        return false;
     } catch (const DbError&) {
         return false;
     }

@@ -158,18 +158,21 @@ void Form1::PushButton4_Click()
 void Form1::PushButton5_Click()
 {
     Guard guard(ErrorReport::location(QStringLiteral("Form1"), QStringLiteral("PushButton5_Click")));
-    // Steps 102 to 110 deal with their own failure: the user sees only the could-not-connect box.
+    // Steps 102 to 110 deal with their own failure: the user sees only the could-not-connect box,
+    // with a hint after it for the refusals whose cause the user could not guess (db/LoginFailure).
     pointer().set(WindowPointer::Busy);
     QCoreApplication::processEvents();
-    if (TestMySQLConnection(loginValues())) {
+    QString hint;
+    if (TestMySQLConnection(loginValues(), hint)) {
         showMessage(QStringLiteral("Connection successful."));
         pointer().set(WindowPointer::Arrow);
         return;
     }
-    guard.step(114, [] {
+    guard.step(114, [&] {
         showMessage(QStringLiteral("Could not connect. Please check with your administrator. Make sure you are "
                                    "allowed to connect to your database remotely and not just through web-based "
-                                   "control panels."));
+                                   "control panels.") +
+                    (hint.isEmpty() ? QString() : QStringLiteral("\r\r") + hint));
     });
     guard.step(116, [&] { pointer().set(WindowPointer::Arrow); });
 }
