@@ -20,11 +20,72 @@ const OptionGroup& LoginOptions()
              QStringLiteral("a password is never taken from the command line: -p asks for it, "
                             "or set MYSQL_PWD or use --defaults-file")},
             {QStringLiteral("defaults-file"), QChar(), ValueKind::ExistingFile, QStringLiteral("FILE"),
-             QStringLiteral("read the [client] group of FILE only; without it the\n"
-                            "usual option files' [client] group fills what is not given"),
+             QStringLiteral("read FILE only, not the usual option files"), QStringLiteral("option file")},
+            {QStringLiteral("defaults-extra-file"), QChar(), ValueKind::ExistingFile, QStringLiteral("FILE"),
+             QStringLiteral("read FILE too, after the system's option files and\n"
+                            "before ~/.my.cnf"),
              QStringLiteral("option file")},
+            {QStringLiteral("no-defaults"), QChar(), ValueKind::Flag, QString(), QStringLiteral("read no option file")},
+            {QStringLiteral("saved-login"), QChar(), ValueKind::Flag, QString(),
+             QStringLiteral("log in as the login window last did; -h -P -u -D -p\n"
+                            "given beside it still win")},
         },
-        QStringLiteral("  With no login option at all, the values saved by the login window are used.\n"),
+        QStringLiteral("  The option files' groups [client], [client-server], [client-mariadb] and\n"
+                       "  [ferrowind-cli] are read on every run (/etc/my.cnf, /etc/mysql/my.cnf,\n"
+                       "  ~/.my.cnf, ...); the command line wins over MYSQL_PWD, which wins over them.\n"),
+    };
+    return group;
+}
+
+const OptionGroup& ConnectionOptions()
+{
+    static const OptionGroup group{
+        QStringLiteral("Connection"),
+        QStringLiteral("Connection:"),
+        {
+            {QStringLiteral("socket"), QLatin1Char('S'), ValueKind::Text, QStringLiteral("PATH"),
+             QStringLiteral("the server's local socket; connect through it")},
+            {QStringLiteral("protocol"), QChar(), ValueKind::Text, QStringLiteral("PROTOCOL"),
+             QStringLiteral("tcp or socket (default: the local socket for\n"
+                            "localhost with no port or 3306, else TCP)")},
+            {QStringLiteral("compress"), QLatin1Char('C'), ValueKind::Flag, QString(),
+             QStringLiteral("compress the session, whatever the server")},
+        },
+    };
+    return group;
+}
+
+const OptionGroup& EncryptionOptions()
+{
+    static const OptionGroup group{
+        QStringLiteral("Encryption"),
+        QStringLiteral("Encryption (TLS is used whenever the server offers it):"),
+        {
+            {QStringLiteral("ssl"), QChar(), ValueKind::Flag, QString(),
+             QStringLiteral("ask for TLS (the default; undoes an option file's\n"
+                            "skip-ssl)")},
+            {QStringLiteral("skip-ssl"), QChar(), ValueKind::Flag, QString(),
+             QStringLiteral("never ask for TLS: a plain session")},
+            {QStringLiteral("ssl-ca"), QChar(), ValueKind::Text, QStringLiteral("FILE"),
+             QStringLiteral("the CA certificates (PEM) the server's must verify\n"
+                            "against")},
+            {QStringLiteral("ssl-capath"), QChar(), ValueKind::Text, QStringLiteral("DIR"),
+             QStringLiteral("a folder of CA certificates (PEM)")},
+            {QStringLiteral("ssl-cert"), QChar(), ValueKind::Text, QStringLiteral("FILE"),
+             QStringLiteral("this client's certificate (PEM)")},
+            {QStringLiteral("ssl-key"), QChar(), ValueKind::Text, QStringLiteral("FILE"),
+             QStringLiteral("this client's private key (PEM)")},
+            {QStringLiteral("ssl-crl"), QChar(), ValueKind::Text, QStringLiteral("FILE"),
+             QStringLiteral("a list of revoked certificates (PEM)")},
+            {QStringLiteral("ssl-crlpath"), QChar(), ValueKind::Text, QStringLiteral("DIR"),
+             QStringLiteral("a folder of lists of revoked certificates")},
+            {QStringLiteral("ssl-cipher"), QChar(), ValueKind::Text, QStringLiteral("CIPHERS"),
+             QStringLiteral("the TLS ciphers allowed")},
+            {QStringLiteral("ssl-verify-server-cert"), QChar(), ValueKind::Flag, QString(),
+             QStringLiteral("the server's certificate must verify and name\n"
+                            "the host; a server without TLS is refused")},
+        },
+        QStringLiteral("  Each --ssl-* option implies --ssl; --skip-ssl cannot go with them.\n"),
     };
     return group;
 }
@@ -43,4 +104,11 @@ const OptionGroup& OutputOptions()
         },
     };
     return group;
+}
+
+const QList<const OptionGroup*>& CommonOptionGroups()
+{
+    static const QList<const OptionGroup*> groups{&LoginOptions(), &ConnectionOptions(), &EncryptionOptions(),
+                                                  &OutputOptions()};
+    return groups;
 }

@@ -33,7 +33,7 @@ QString optionRows(const QList<Option>& options)
 QString commonHelp()
 {
     QString text;
-    for (const OptionGroup* group : {&LoginOptions(), &OutputOptions()})
+    for (const OptionGroup* group : CommonOptionGroups())
         text += QLatin1Char('\n') + group->title + QLatin1Char('\n') + optionRows(group->options) + group->note;
     return text + QString::fromUtf8(ExitStatusHelp);
 }

@@ -22,7 +22,7 @@ QList<const Option*> OptionsOf(const Command* command)
     if (command)
         for (const Option& option : command->declaration().options)
             options.append(&option);
-    for (const OptionGroup* group : {&LoginOptions(), &OutputOptions()})
+    for (const OptionGroup* group : CommonOptionGroups())
         for (const Option& option : group->options)
             options.append(&option);
     return options;

@@ -7,6 +7,7 @@
 #include "cli/Output.h"
 #include "cli/PrintOut.h"
 #include "cli/Transfer.h"
+#include "cli/UsageError.h"
 #include "db/Connection.h"
 #include "db/ConnectionString.h"
 #include "db/DbError.h"
@@ -28,15 +29,24 @@ public:
 int SessionCommand::run(const Arguments& arguments) const
 {
     Connection connection;
+    CliLogin login;
+    bool resolved = false;
     try {
-        const CliLogin login = ResolveLogin(arguments);
+        login = ResolveLogin(arguments);
+        resolved = true;
         PrepareConnection(connection, login);
         OpenTransferSession(connection, BuildConnectionString(login.values),
                             uploads() ? SessionUse::Upload : SessionUse::Read);
+    } catch (const UsageError& error) {
+        PrintError(error.message);
+        PrintError(QStringLiteral("\"ferrowind-cli --help\" lists the commands and options"));
+        return ExitStatus::UsageOrLogin;
     } catch (const DbError& error) {
         if (Cancel::requested())
             return Transfer(arguments).finish();
-        PrintError(QStringLiteral("login failed: ") + error.message());
+        // One try, as the login says: a refused certificate never falls back to a plain session.
+        PrintError(QStringLiteral("login failed: ") + error.message() +
+                   (resolved ? QLatin1Char('\n') + DescribeLogin(login) : QString()));
         if (arguments.has(QStringLiteral("json")))
             PrintOut(SummaryJson(arguments.command, TransferReport(), 0,
                                  QStringLiteral("login failed: ") + error.message()));

@@ -40,16 +40,15 @@ bool isLocal(const QString& host)
 // The library takes "localhost" (and no server) for the local socket whatever the port. Another
 // port than the default names another server on this machine, a second one or a tunnel, which
 // only TCP reaches.
-bool isLocalTcp(const QString& server, unsigned port, bool serverFromOptions)
+bool isLocalTcp(const QString& server, unsigned port)
 {
-    const bool local = server == QLatin1String("localhost") || (server.isEmpty() && !serverFromOptions);
+    const bool local = server == QLatin1String("localhost") || server.isEmpty();
     return local && port != 0 && port != DefaultPort;
 }
 
 // The protocol the library is told to use, or none to leave it its own choice. A socket path given
 // keeps "localhost" on the socket, as the mariadb client's -S does.
-std::optional<unsigned> protocolFor(Transport transport, const QString& server, unsigned port, bool socketGiven,
-                                    bool serverFromOptions)
+std::optional<unsigned> protocolFor(Transport transport, const QString& server, unsigned port, bool socketGiven)
 {
     switch (transport) {
     case Transport::Tcp:
@@ -59,7 +58,7 @@ std::optional<unsigned> protocolFor(Transport transport, const QString& server, 
     case Transport::Default:
         break;
     }
-    if (!socketGiven && isLocalTcp(server, port, serverFromOptions))
+    if (!socketGiven && isLocalTcp(server, port))
         return MYSQL_PROTOCOL_TCP;
     return std::nullopt;
 }
@@ -120,26 +119,15 @@ void Connection::open(const QString& connectionString)
     const QByteArray user = keys.value(QStringLiteral("USER")).toUtf8();
     const QByteArray password = keys.value(QStringLiteral("PASSWORD")).toUtf8();
     const QByteArray database = keys.value(QStringLiteral("DATABASE")).toUtf8();
-    const QByteArray optionFile = m_optionFile.toLocal8Bit();
-    const QByteArray optionGroup = m_optionGroup.toUtf8();
-    if (m_readOptions) {
-        if (!optionFile.isEmpty())
-            mysql_options(mysql.get(), MYSQL_READ_DEFAULT_FILE, optionFile.constData());
-        mysql_options(mysql.get(), MYSQL_READ_DEFAULT_GROUP, optionGroup.constData());
-    }
-    // With option files, an empty value is left to them: the library takes a null as "not given".
-    const auto given = [&](const QByteArray& value) {
-        return m_readOptions && value.isEmpty() ? nullptr : value.constData();
-    };
     const bool compress = m_compress || ((options & OptionCompress) && !isLocal(server));
     const unsigned long flags = compress ? CLIENT_COMPRESS : 0;
     const QByteArray socketPath = m_socketPath.toLocal8Bit();
     if (!socketPath.isEmpty())
         mysql_optionsv(mysql.get(), MARIADB_OPT_UNIXSOCKET, socketPath.constData());
-    if (const auto protocol = protocolFor(m_transport, server, port, !socketPath.isEmpty(), m_readOptions))
+    if (const auto protocol = protocolFor(m_transport, server, port, !socketPath.isEmpty()))
         mysql_options(mysql.get(), MYSQL_OPT_PROTOCOL, &*protocol);
     applyTls(mysql.get(), m_tls);
-    if (!SteppedLogin(mysql.get(), given(host), given(user), given(password),
+    if (!SteppedLogin(mysql.get(), host.constData(), user.constData(), password.constData(),
                       database.isEmpty() ? nullptr : database.constData(), port, flags, m_loginStop))
         throw DbError(QString::fromUtf8(mysql_error(mysql.get())), mysql_errno(mysql.get()));
     m_statements = std::make_shared<StatementCache>(mysql.get());

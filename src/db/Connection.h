@@ -33,15 +33,6 @@ public:
     void setConnectionTimeout(int seconds) { m_connectionTimeout = seconds; }
     Mode mode() const { return m_mode; }
     CursorLocation cursorLocation() const { return m_cursorLocation; }
-    // Set before open(): the client library reads this option file (the usual ones when file is
-    // empty) and takes the group's values for every login value left empty.
-    void readOptionFile(const QString& file, const QString& group)
-    {
-        m_optionFile = file;
-        m_optionGroup = group;
-        m_readOptions = true;
-    }
-
     // Set before open(): how the session is encrypted (TLS asked for by default, see TlsSettings),
     // how it reaches the server (the socket path empty: the library's, MYSQL_UNIX_PORT or its
     // own), and compression whatever the server (by default only an upload to another machine is
@@ -94,12 +85,9 @@ private:
     int m_commandTimeout = 30;
     int m_connectionTimeout = 15;
     bool m_strict = false;
-    bool m_readOptions = false;
     std::function<bool()> m_loginStop;
     TlsSettings m_tls;
     Transport m_transport = Transport::Default;
     QString m_socketPath;
     bool m_compress = false;
-    QString m_optionFile;
-    QString m_optionGroup;
 };

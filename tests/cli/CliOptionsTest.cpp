@@ -128,7 +128,7 @@ TEST(CliOptionsTest, HelpManPageAndCompletionListWhatIsDeclared)
         words.sort();
         EXPECT_EQ(completed(script, {declaration.name, QStringLiteral("-")}), words) << declaration.name.toStdString();
     }
-    for (const OptionGroup* group : {&LoginOptions(), &OutputOptions()})
+    for (const OptionGroup* group : CommonOptionGroups())
         declared[group->name] = labels(pointers(group->options));
     declared[QStringLiteral("COMMANDS")] = commandLabels;
 

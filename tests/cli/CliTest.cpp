@@ -27,7 +27,8 @@ namespace {
 class CliTest : public CliFixture {
 protected:
     // The login options follow the arguments, unless the arguments hold "--no-login": then the
-    // program finds the login values the windows saved, in a settings folder of the test's own.
+    // login values the windows saved wait, in a settings folder of the test's own, for
+    // --saved-login.
     void start(QProcess& process, QStringList arguments, const QString& password = QString())
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -127,7 +128,7 @@ TEST_F(CliTest, ExitStatusAndJson)
          values.password.toUtf8() + "\n"},
         // The option file alone is a login option: the login the windows saved is not used.
         {{"tables", "--no-login", "--defaults-file", files.filePath("wrong.cnf")}, 2, "", "login failed", ""},
-        {{"tables", "--no-login"}, 0, "apples\nmysys\nPics\n", "", "wrong password"},
+        {{"tables", "--no-login", "--saved-login"}, 0, "apples\nmysys\nPics\n", "", "wrong password"},
         {{"upload", "Pics", "data", files.filePath("good"), "--json", "--quiet"}, 0, "\"rows\":1", ""},
     };
     for (const StatusCase& c : cases) {

@@ -1,0 +1,128 @@
+#include "cli/OptionFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// Includes deeper than this are taken for a loop and ignored, as the mariadb client does.
+constexpr int MaxIncludeDepth = 10;
+
+// The value with its quotes removed and their escapes read, or up to a "#" comment when unquoted.
+QString unquoted(const QString& text)
+{
+    const QString value = text.trimmed();
+    if (value.isEmpty() || (value[0] != QLatin1Char('"') && value[0] != QLatin1Char('\'')))
+        return value.section(QLatin1Char('#'), 0, 0).trimmed();
+    const QChar quote = value[0];
+    QString result;
+    for (qsizetype i = 1; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (c == quote)
+            return result;
+        if (c == QLatin1Char('\\') && i + 1 < value.size()) {
+            const QChar next = value[++i];
+            static const QString from = QStringLiteral("ntrbs"), to = QStringLiteral("\n\t\r\b ");
+            const qsizetype escape = from.indexOf(next);
+            result += escape >= 0 ? to[escape] : next;
+        } else {
+            result += c;
+        }
+    }
+    return value; // no closing quote: taken as written
+}
+
+OptionFileEntry entryOf(const QString& line, const QString& file)
+{
+    OptionFileEntry entry;
+    const qsizetype equals = line.indexOf(QLatin1Char('='));
+    entry.key = (equals < 0 ? line.section(QLatin1Char('#'), 0, 0) : line.left(equals)).trimmed();
+    entry.key.replace(QLatin1Char('_'), QLatin1Char('-'));
+    if (entry.key.startsWith(QLatin1String("loose-")))
+        entry.key = entry.key.mid(6);
+    entry.hasValue = equals >= 0;
+    if (entry.hasValue)
+        entry.value = unquoted(line.mid(equals + 1));
+    entry.file = file;
+    return entry;
+}
+
+class Reader {
+public:
+    QList<OptionFileEntry> entries;
+
+    void read(const QString& path, bool mayBeMissing, int depth)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            if (mayBeMissing || depth > 0)
+                return;
+            throw UsageError{QStringLiteral("the option file \"%1\" cannot be read: %2").arg(path, file.errorString())};
+        }
+        bool inGroup = false;
+        while (!file.atEnd()) {
+            const QString line = QString::fromUtf8(file.readLine()).trimmed();
+            if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char(';')))
+                continue;
+            if (line.startsWith(QLatin1Char('!')))
+                include(line, path, depth);
+            else if (line.startsWith(QLatin1Char('[')))
+                inGroup = IsReadGroup(line.mid(1).section(QLatin1Char(']'), 0, 0).trimmed());
+            else if (inGroup)
+                entries.append(entryOf(line, path));
+        }
+    }
+
+private:
+    // "!include FILE" and "!includedir DIR" (its *.cnf files in name order), wherever they stand.
+    void include(const QString& line, const QString& from, int depth)
+    {
+        if (depth >= MaxIncludeDepth)
+            return;
+        const QString directive = line.section(QLatin1Char(' '), 0, 0);
+        const QString target = QDir(QFileInfo(from).absolutePath()).filePath(line.mid(directive.size()).trimmed());
+        if (directive == QLatin1String("!include")) {
+            read(target, true, depth + 1);
+        } else if (directive == QLatin1String("!includedir")) {
+            const QStringList names = QDir(target).entryList({QStringLiteral("*.cnf")}, QDir::Files, QDir::Name);
+            for (const QString& name : names)
+                read(QDir(target).filePath(name), true, depth + 1);
+        }
+    }
+};
+
+} // namespace
+
+bool IsReadGroup(const QString& group)
+{
+    static const QStringList groups{QStringLiteral("client"), QStringLiteral("client-server"),
+                                    QStringLiteral("client-mariadb"), QStringLiteral("ferrowind-cli")};
+    return groups.contains(group.toLower());
+}
+
+QList<OptionFileEntry> ReadOptionFile(const QString& path, bool mayBeMissing)
+{
+    Reader reader;
+    reader.read(path, mayBeMissing, 0);
+    return reader.entries;
+}
+
+QStringList UsualOptionFiles(const QStringList& systemFiles, const QString& extraFile)
+{
+    QStringList files = systemFiles;
+    QString home = qEnvironmentVariable("MARIADB_HOME");
+    if (home.isEmpty())
+        home = qEnvironmentVariable("MYSQL_HOME");
+    if (!home.isEmpty())
+        files.append(QDir(home).filePath(QStringLiteral("my.cnf")));
+    if (!extraFile.isEmpty())
+        files.append(extraFile);
+    files.append(QDir::home().filePath(QStringLiteral(".my.cnf")));
+    return files;
+}
+
+QStringList SystemOptionFiles()
+{
+    return {QStringLiteral("/etc/my.cnf"), QStringLiteral("/etc/mysql/my.cnf")};
+}
