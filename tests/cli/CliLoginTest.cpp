@@ -336,6 +336,17 @@ TEST(CliLoginTest, OptionFilesAndValuesThatCannotDoAreUsageErrors)
          "--skip-ssl turns TLS off; it cannot go with --ssl-verify-server-cert"},
         {{"--skip-ssl", "--ssl-ca=/ca"}, "--skip-ssl turns TLS off; it cannot go with --ssl-ca"},
     };
+    // A named file that cannot be read by the time it is read (gone since the check, say).
+    for (const char* option : {"--defaults-file", "--defaults-extra-file"}) {
+        const QString gone = environment.path(QStringLiteral("gone.cnf"));
+        try {
+            ResolveLogin(ParseArguments({QStringLiteral("tables"), QLatin1String(option), gone}), {});
+            ADD_FAILURE() << option << ": no usage error";
+        } catch (const UsageError& error) {
+            EXPECT_EQ(error.message, "the option file \"" + gone + "\" cannot be read: No such file or directory")
+                << option;
+        }
+    }
     for (const Case& c : cases) {
         const InProcessOutcome outcome = RunInProcess(QStringList{QStringLiteral("tables")} + c.arguments);
         const std::string label = c.arguments.join(' ').toStdString();
