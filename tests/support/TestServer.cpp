@@ -24,11 +24,43 @@ LoginValues login(const QString& database)
 
 } // namespace TestServer
 
-ScratchDatabase::ScratchDatabase()
-    : m_name(QStringLiteral("ferro_%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')))
+namespace TlsServer {
+
+bool available()
+{
+    return !qEnvironmentVariableIsEmpty("FERROWIND_TLS_TEST_PORT");
+}
+
+LoginValues login(const QString& database)
+{
+    return LoginValues{QStringLiteral("localhost"), qEnvironmentVariable("FERROWIND_TLS_TEST_USER"),
+                       qEnvironmentVariable("FERROWIND_TLS_TEST_PASSWORD"), database,
+                       qEnvironmentVariable("FERROWIND_TLS_TEST_PORT")};
+}
+
+QString socket()
+{
+    return qEnvironmentVariable("FERROWIND_TLS_TEST_SOCKET");
+}
+
+QString ca()
+{
+    return qEnvironmentVariable("FERROWIND_TLS_TEST_CA");
+}
+
+QString wrongCa()
+{
+    return qEnvironmentVariable("FERROWIND_TLS_TEST_WRONG_CA");
+}
+
+} // namespace TlsServer
+
+ScratchDatabase::ScratchDatabase(const LoginValues& server)
+    : m_server(server),
+      m_name(QStringLiteral("ferro_%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')))
 {
     Connection admin;
-    admin.open(BuildConnectionString(TestServer::login()));
+    admin.open(BuildConnectionString(m_server));
     admin.execute(QStringLiteral("CREATE DATABASE ") + quoteName(m_name));
     m_connection.open(BuildConnectionString(login()));
 }
@@ -38,7 +70,7 @@ ScratchDatabase::~ScratchDatabase()
     try {
         m_connection.close();
         Connection admin;
-        admin.open(BuildConnectionString(TestServer::login()));
+        admin.open(BuildConnectionString(m_server));
         admin.execute(QStringLiteral("DROP DATABASE ") + quoteName(m_name));
     } catch (...) {
     }

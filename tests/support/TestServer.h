@@ -20,13 +20,34 @@ LoginValues login(const QString& database = QString());
 
 } // namespace TestServer
 
-// A database of its own for one test, dropped afterwards.
+// The second server of scripts/test, which takes encrypted sessions only: FERROWIND_TLS_TEST_PORT,
+// FERROWIND_TLS_TEST_SOCKET, FERROWIND_TLS_TEST_USER and FERROWIND_TLS_TEST_PASSWORD (an account
+// created REQUIRE SSL),
+// FERROWIND_TLS_TEST_CA (the CA that signed its certificate, made for "localhost" alone) and
+// FERROWIND_TLS_TEST_WRONG_CA (an unrelated CA).
+namespace TlsServer {
+
+bool available();
+// "localhost" and the server's TCP port: the name its certificate carries.
+LoginValues login(const QString& database = QString());
+QString socket();
+QString ca();
+QString wrongCa();
+
+} // namespace TlsServer
+
+// A database of its own for one test, dropped afterwards; on the TLS server when given its login.
 class ScratchDatabase {
 public:
-    ScratchDatabase();
+    explicit ScratchDatabase(const LoginValues& server = TestServer::login());
     ~ScratchDatabase();
     const QString& name() const { return m_name; }
-    LoginValues login() const { return TestServer::login(m_name); }
+    LoginValues login() const
+    {
+        LoginValues values = m_server;
+        values.database = m_name;
+        return values;
+    }
     // Runs a statement in the scratch database as a plain query, beside the program's data layer
     // rather than through it: the tests' own statements do not lean on what they test, and take
     // what the data layer cannot prepare (CREATE TRIGGER). Throws DbError with the server's words.
@@ -40,6 +61,7 @@ public:
     Connection& connection() { return m_connection; }
 
 private:
+    LoginValues m_server;
     QString m_name;
     Connection m_connection;
 };
@@ -51,6 +73,16 @@ private:
             if (!qEnvironmentVariableIsEmpty("FERROWIND_TEST_REQUIRE_DB"))                                             \
                 FAIL() << "FERROWIND_TEST_* do not describe a server";                                                 \
             GTEST_SKIP() << "no test server (set FERROWIND_TEST_HOST and friends)";                                    \
+        }                                                                                                              \
+    } while (0)
+
+// The same for the TLS server.
+#define REQUIRE_TLS_TEST_SERVER()                                                                                      \
+    do {                                                                                                               \
+        if (!TlsServer::available()) {                                                                                 \
+            if (!qEnvironmentVariableIsEmpty("FERROWIND_TEST_REQUIRE_DB"))                                             \
+                FAIL() << "FERROWIND_TLS_TEST_* do not describe a server";                                             \
+            GTEST_SKIP() << "no TLS test server (set FERROWIND_TLS_TEST_PORT and friends)";                            \
         }                                                                                                              \
     } while (0)
 
