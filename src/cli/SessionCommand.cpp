@@ -49,7 +49,8 @@ int SessionCommand::run(const Arguments& arguments) const
                    (resolved ? QLatin1Char('\n') + DescribeLogin(login) : QString()));
         if (arguments.has(QStringLiteral("json")))
             PrintOut(SummaryJson(arguments.command, TransferReport(), 0,
-                                 QStringLiteral("login failed: ") + error.message()));
+                                 QStringLiteral("login failed: ") +
+                                     error.message().replace(QLatin1Char('\n'), QLatin1Char(' '))));
         return ExitStatus::UsageOrLogin;
     }
 

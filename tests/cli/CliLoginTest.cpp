@@ -380,11 +380,15 @@ protected:
                 process.readAllStandardError()};
     }
     QString myCnf(const QByteArray& text) { return writeFile(m_home.filePath(QStringLiteral(".my.cnf")), text); }
-    // The lines after a failed login's message, less those of this machine's own option files.
+    // The indented lines after a failed login's message (and its hint), less those of this
+    // machine's own option files.
     static QStringList sourceLines(const QByteArray& err)
     {
         QStringList lines = QString::fromUtf8(err).split(QLatin1Char('\n')).mid(1);
-        lines.removeIf([](const QString& line) { return line.contains(QLatin1String("(option file /etc/")); });
+        lines.removeIf([](const QString& line) {
+            return (!line.isEmpty() && !line.startsWith(QLatin1String("  "))) ||
+                   line.contains(QLatin1String("(option file /etc/"));
+        });
         return lines;
     }
 
@@ -419,8 +423,12 @@ TEST_F(CliLoginRunTest, TheOptionFilesLoginAndAFailureNamesItsSources)
 
     const QString home = myCnf("[client]\nuser=" + values.user.toUtf8() + "\npassword=wrong\nprotocol=tcp\nskip-ssl\n");
     const QString extra = writeFile(m_config.filePath("extra.cnf"), "[client]\ndatabase=" + values.database.toUtf8());
-    const Outcome wrong = run({"tables", "-h", values.server, "-P", values.port, "--defaults-extra-file", extra}, {});
+    const Outcome wrong =
+        run({"tables", "-h", values.server, "-P", values.port, "--defaults-extra-file", extra, "--json"}, {});
     EXPECT_EQ(wrong.exitCode, 2);
+    // The hint after the server's words (the session was plain) stays on the summary's one line.
+    EXPECT_TRUE(wrong.json()["error"].toString().contains("not encrypted")) << wrong.out.constData();
+    EXPECT_FALSE(wrong.json()["error"].toString().contains("\n")) << wrong.out.constData();
     EXPECT_EQ(sourceLines(wrong.err),
               (QStringList{"  host: " + values.server + " (command line)", "  port: " + values.port + " (command line)",
                            "  user: " + values.user + " (option file " + home + ")",
