@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 
 struct Outcome {
@@ -18,6 +19,21 @@ struct Outcome {
     QByteArray err;
     QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
 };
+
+// ferrowind-cli as a child process with that environment, given input on standard input;
+// exitCode is -1 when it did not end normally within two minutes.
+inline Outcome runCli(const QStringList& arguments, const QProcessEnvironment& environment,
+                      const QByteArray& input = {})
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(FERROWIND_CLI), arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    const bool ended = process.waitForFinished(120000);
+    return {ended && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput(), process.readAllStandardError()};
+}
 
 // One line of an exit-status table: the program run with these arguments ends so.
 struct StatusCase {

@@ -4,7 +4,6 @@
 #include "CliFixture.h"
 #include "TestAccount.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -22,15 +21,9 @@ protected:
         environment.remove(QStringLiteral("MARIADB_PLUGIN_DIR"));
         if (!pluginFolder.isNull())
             environment.insert(QStringLiteral("MARIADB_PLUGIN_DIR"), pluginFolder);
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(FERROWIND_CLI), arguments + QStringList{"-h", values.server, "-P", values.port,
-                                                                             "-u", user, "-D", values.database});
-        process.closeWriteChannel();
-        if (!process.waitForFinished(120000))
-            ADD_FAILURE() << "ferrowind-cli did not end";
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
-                process.readAllStandardError()};
+        return runCli(arguments +
+                          QStringList{"-h", values.server, "-P", values.port, "-u", user, "-D", values.database},
+                      environment);
     }
 
     QTemporaryDir m_home; // empty: no option file of the user's is read

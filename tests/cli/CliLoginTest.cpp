@@ -6,7 +6,6 @@
 
 #include "cli/Login.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -371,13 +370,7 @@ protected:
         environment.remove(QStringLiteral("MYSQL_PWD"));
         for (const auto& [name, value] : variables.asKeyValueRange())
             environment.insert(name, value);
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(FERROWIND_CLI), arguments);
-        process.closeWriteChannel();
-        process.waitForFinished(60000);
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
-                process.readAllStandardError()};
+        return runCli(arguments, environment);
     }
     QString myCnf(const QByteArray& text) { return writeFile(m_home.filePath(QStringLiteral(".my.cnf")), text); }
     // The indented lines after a failed login's message (and its hint), less those of this

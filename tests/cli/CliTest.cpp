@@ -29,7 +29,7 @@ protected:
     // The login options follow the arguments, unless the arguments hold "--no-login": then the
     // login values the windows saved wait, in a settings folder of the test's own, for
     // --saved-login.
-    void start(QProcess& process, QStringList arguments, const QString& password = QString())
+    QProcessEnvironment prepare(QStringList& arguments, const QString& password)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("MYSQL_PWD"), password.isNull() ? db->login().password : password);
@@ -37,20 +37,20 @@ protected:
             arguments += login();
         else
             environment.insert(QStringLiteral("XDG_CONFIG_HOME"), storeLoginIn(m_config.path(), db->login()));
-        process.setProcessEnvironment(environment);
+        return environment;
+    }
+
+    void start(QProcess& process, QStringList arguments, const QString& password = QString())
+    {
+        process.setProcessEnvironment(prepare(arguments, password));
         process.start(QStringLiteral(FERROWIND_CLI), arguments);
         ASSERT_TRUE(process.waitForStarted());
     }
 
-    Outcome run(const QStringList& arguments, const QString& password = QString(), const QByteArray& input = {})
+    Outcome run(QStringList arguments, const QString& password = QString(), const QByteArray& input = {})
     {
-        QProcess process;
-        start(process, arguments, password);
-        process.write(input);
-        process.closeWriteChannel();
-        process.waitForFinished(120000);
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
-                process.readAllStandardError()};
+        const QProcessEnvironment environment = prepare(arguments, password);
+        return runCli(arguments, environment, input);
     }
 
     QTemporaryDir m_config;

@@ -3,8 +3,6 @@
 // without TLS.
 #include "CliFixture.h"
 
-#include <QProcess>
-
 namespace {
 
 // The cipher of the session that runs the statement, as the server sees it: empty for a plain one.
@@ -46,15 +44,9 @@ protected:
                       login.user,
                       QStringLiteral("-D"),
                       login.database};
-        QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("MYSQL_PWD"), login.password);
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(FERROWIND_CLI), arguments);
-        process.closeWriteChannel();
-        process.waitForFinished(120000);
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
-                process.readAllStandardError()};
+        return runCli(arguments, environment);
     }
 
     std::unique_ptr<ScratchDatabase> tls;

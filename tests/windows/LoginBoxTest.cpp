@@ -37,6 +37,15 @@ protected:
         return scriptedDialogs().messageTexts();
     }
 
+    // The scratch database's login as the account user, whose password is "pw".
+    LoginValues loginAs(const QString& user) const
+    {
+        LoginValues login = db->login();
+        login.user = user;
+        login.password = QStringLiteral("pw");
+        return login;
+    }
+
     Form1 form;
 };
 
@@ -44,10 +53,7 @@ TEST_F(LoginBoxTest, AnExpiredPasswordIsNamedAfterTheFailure)
 {
     const TestAccount account(*db, QStringLiteral("fw_expired"), QStringLiteral("%"),
                               QStringLiteral("IDENTIFIED BY 'pw' PASSWORD EXPIRE"));
-    LoginValues login = db->login();
-    login.user = QStringLiteral("fw_expired");
-    login.password = QStringLiteral("pw");
-    const QStringList shown = testConnection(login);
+    const QStringList shown = testConnection(loginAs(QStringLiteral("fw_expired")));
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].startsWith(CouldNotConnect + QStringLiteral("\r\r"))) << shown[0].toStdString();
     EXPECT_TRUE(shown[0].contains(QStringLiteral("The password of this account has expired")))
@@ -63,10 +69,8 @@ TEST_F(LoginBoxTest, LocalhostWithTheServersPortLogsInOverTcp)
 {
     const TestAccount account(*db, QStringLiteral("fw_tcp"), QStringLiteral("127.0.0.1"),
                               QStringLiteral("IDENTIFIED BY 'pw'"));
-    LoginValues login = db->login();
+    LoginValues login = loginAs(QStringLiteral("fw_tcp"));
     login.server = QStringLiteral("localhost");
-    login.user = QStringLiteral("fw_tcp");
-    login.password = QStringLiteral("pw");
     EXPECT_EQ(testConnection(login), QStringList{QStringLiteral("Connection successful.")});
     ASSERT_FALSE(qEnvironmentVariableIsEmpty("MYSQL_UNIX_PORT"));
     login.port.clear(); // the test server's local socket, which the account cannot use
