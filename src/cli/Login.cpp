@@ -88,6 +88,20 @@ TlsSettings tlsOf(const LoginSources& sources)
     return tls;
 }
 
+// A client key goes with the certificate it belongs to; without one the library only says "no
+// start line".
+void requireCertificateBeside(const LoginSources& sources, const TlsSettings& tls)
+{
+    if (tls.key.isEmpty() || !tls.cert.isEmpty())
+        return;
+    const QString source = sources.source(QStringLiteral("ssl-key"));
+    throw UsageError{source == LoginSources::CommandLine
+                         ? QStringLiteral("--ssl-key needs --ssl-cert, the client certificate the key belongs to")
+                         : QStringLiteral("the option file \"%1\": ssl-key needs ssl-cert, the client certificate the "
+                                          "key belongs to")
+                               .arg(OptionFileOf(source))};
+}
+
 // --protocol decides, then -S on the command line (an option file's socket only says where the
 // socket is). Otherwise "localhost" with another port than the default is TCP to that port, which
 // the library would take for the socket whenever a socket path is known.
@@ -165,6 +179,7 @@ CliLogin ResolveLogin(const Arguments& arguments, const QStringList& systemFiles
     login.socket = sources.value(QStringLiteral("socket"));
     login.compress = sources.isOn(QStringLiteral("compress"));
     login.tls = tlsOf(sources);
+    requireCertificateBeside(sources, login.tls);
     return login;
 }
 
