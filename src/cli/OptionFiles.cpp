@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -109,7 +110,8 @@ private:
     {
         if (depth >= MaxIncludeDepth)
             return;
-        const QString directive = line.section(QLatin1Char(' '), 0, 0);
+        // The path follows after spaces or tabs.
+        const QString directive = line.section(QRegularExpression(QStringLiteral("\\s")), 0, 0);
         const QString target = QDir(QFileInfo(from).absolutePath()).filePath(line.mid(directive.size()).trimmed());
         if (directive == QLatin1String("!include")) {
             read(target, true, depth + 1);

@@ -157,7 +157,7 @@ TEST(CliLoginTest, EachValueComesFromTheSourceThatWins)
           {"database", "ab\"cd", "file ~/.my.cnf"},
           {"host", "h'#'1", "file ~/.my.cnf"}}},
         {"!include and !includedir",
-         {{"~/.my.cnf", "[client]\nuser=me\n!include " + QByteArray("inc.cnf") + "\n!includedir conf.d\n"},
+         {{"~/.my.cnf", "[client]\nuser=me\n!include " + QByteArray("inc.cnf") + "\n!includedir\tconf.d\n"},
           {"~/inc.cnf", "[client]\nuser=included\n"},
           {"~/conf.d/b.cnf", "[client]\ndatabase=b\n"},
           {"~/conf.d/a.cnf", "[client]\ndatabase=a\nhost=a\n"},
