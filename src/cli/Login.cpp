@@ -27,6 +27,10 @@ QList<OptionFileEntry> optionFileEntries(const Arguments& arguments, const QStri
 
 void takeSavedLogin(LoginSources& sources)
 {
+    // Before the login window saved one, the defaults would pass for a saved login.
+    const QString noneSaved = QStringLiteral("\n"); // no server name holds a line break
+    if (Settings::get(Settings::Key::Server, noneSaved) == noneSaved)
+        throw UsageError{QStringLiteral("--saved-login: the login window has saved no login yet")};
     const std::pair<QString, QString> saved[] = {
         {QStringLiteral("host"), Settings::get(Settings::Key::Server, QStringLiteral("localhost"))},
         {QStringLiteral("port"), Settings::get(Settings::Key::Port, QString::fromLatin1(DefaultPort))},

@@ -452,6 +452,17 @@ TEST_F(CliLoginRunTest, TheOptionFilesLoginAndAFailureNamesItsSources)
                            "  protocol: tcp (option file " + home + ")", "  TLS: off (option file " + home + ")", ""}));
 }
 
+// --saved-login before the login window saved a login says so, instead of logging in with the
+// defaults as if they had been saved.
+TEST_F(CliLoginRunTest, SavedLoginWithNoneSavedIsAUsageError)
+{
+    const Outcome result = run({"tables", "--saved-login", "--json"}, {});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.out, QByteArray());
+    EXPECT_EQ(result.err, "ferrowind-cli: --saved-login: the login window has saved no login yet\n"
+                          "ferrowind-cli: \"ferrowind-cli --help\" lists the commands and options\n");
+}
+
 // A ~/.my.cnf that every user can change may hold anyone's login: it is passed over, with a word,
 // as the mariadb client does.
 TEST_F(CliLoginRunTest, AnOptionFileEveryUserCanChangeIsPassedOver)
