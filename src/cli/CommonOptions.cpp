@@ -15,7 +15,8 @@ const OptionGroup& LoginOptions()
              QStringLiteral("database")},
             {QStringLiteral("password"), QLatin1Char('p'), ValueKind::Flag, QString(),
              QStringLiteral("ask for the password, without echo (it is never taken\n"
-                            "from the command line); otherwise MYSQL_PWD is used"),
+                            "from the command line); otherwise MYSQL_PWD's, else an\n"
+                            "option file's"),
              QString(), 0, 0,
              QStringLiteral("a password is never taken from the command line: -p asks for it, "
                             "or set MYSQL_PWD or use --defaults-file")},

@@ -17,13 +17,13 @@ QString words(const QList<const Option*>& options)
     return words.join(QLatin1Char(' '));
 }
 
-// The option words, of every command, whose value is of that kind: "-h|--host|...".
-QString ofKind(bool (*wanted)(ValueKind))
+// The option words, of every command, whose value passes the test: "-h|--host|...".
+QString ofKind(bool (*wanted)(const Option&))
 {
     QStringList names;
     for (const Command* command : AllCommands())
         for (const Option* option : OptionsOf(command))
-            if (wanted(option->kind)) {
+            if (wanted(*option)) {
                 for (const QString& word : words({option}).split(QLatin1Char(' ')))
                     if (!names.contains(word))
                         names.append(word);
@@ -42,6 +42,14 @@ QString letters(bool (*wanted)(const Option&))
     return letters;
 }
 
+// A value that names a file or a folder (--ssl-ca FILE, -S PATH) is completed from the files.
+bool isPath(const Option& option)
+{
+    static const QStringList pathNames{QStringLiteral("FILE"), QStringLiteral("DIR"), QStringLiteral("PATH")};
+    return option.kind == ValueKind::ExistingFile ||
+           (option.kind == ValueKind::Text && pathNames.contains(option.valueName));
+}
+
 } // namespace
 
 QString BashCompletion()
@@ -53,8 +61,10 @@ QString BashCompletion()
         optionsByCommand +=
             QStringLiteral("        %1) options=\"%2\" ;;\n").arg(command->name(), words(OptionsOf(command)));
     }
-    const QString files = ofKind([](ValueKind kind) { return kind == ValueKind::ExistingFile; });
-    const QString others = ofKind([](ValueKind kind) { return kind == ValueKind::Text || kind == ValueKind::Number; });
+    const QString files = ofKind(isPath);
+    const QString others = ofKind([](const Option& option) {
+        return option.kind == ValueKind::Number || (option.kind == ValueKind::Text && !isPath(option));
+    });
     // A bundle of short options that ends with one taking a value ("-qh db1") reads as that one.
     const QString bundled =
         QStringLiteral("[[ $%1 =~ ^-[%2]+([%3])$ ]] && %1=-${BASH_REMATCH[1]}\n")

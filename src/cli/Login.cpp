@@ -27,6 +27,10 @@ QList<OptionFileEntry> optionFileEntries(const Arguments& arguments, const QStri
 
 void takeSavedLogin(LoginSources& sources)
 {
+    // Before the login window saved one, the defaults would pass for a saved login.
+    const QString noneSaved = QStringLiteral("\n"); // no server name holds a line break
+    if (Settings::get(Settings::Key::Server, noneSaved) == noneSaved)
+        throw UsageError{QStringLiteral("--saved-login: the login window has saved no login yet")};
     const std::pair<QString, QString> saved[] = {
         {QStringLiteral("host"), Settings::get(Settings::Key::Server, QStringLiteral("localhost"))},
         {QStringLiteral("port"), Settings::get(Settings::Key::Port, QString::fromLatin1(DefaultPort))},
@@ -86,6 +90,20 @@ TlsSettings tlsOf(const LoginSources& sources)
     tls.crlPath = sources.value(QStringLiteral("ssl-crlpath"));
     tls.cipher = sources.value(QStringLiteral("ssl-cipher"));
     return tls;
+}
+
+// A client key goes with the certificate it belongs to; without one the library only says "no
+// start line".
+void requireCertificateBeside(const LoginSources& sources, const TlsSettings& tls)
+{
+    if (tls.key.isEmpty() || !tls.cert.isEmpty())
+        return;
+    const QString source = sources.source(QStringLiteral("ssl-key"));
+    throw UsageError{source == LoginSources::CommandLine
+                         ? QStringLiteral("--ssl-key needs --ssl-cert, the client certificate the key belongs to")
+                         : QStringLiteral("the option file \"%1\": ssl-key needs ssl-cert, the client certificate the "
+                                          "key belongs to")
+                               .arg(OptionFileOf(source))};
 }
 
 // --protocol decides, then -S on the command line (an option file's socket only says where the
@@ -165,6 +183,7 @@ CliLogin ResolveLogin(const Arguments& arguments, const QStringList& systemFiles
     login.socket = sources.value(QStringLiteral("socket"));
     login.compress = sources.isOn(QStringLiteral("compress"));
     login.tls = tlsOf(sources);
+    requireCertificateBeside(sources, login.tls);
     return login;
 }
 

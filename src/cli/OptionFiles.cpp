@@ -1,49 +1,73 @@
 #include "cli/OptionFiles.h"
 
+#include "cli/Output.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
 // Includes deeper than this are taken for a loop and ignored, as the mariadb client does.
 constexpr int MaxIncludeDepth = 10;
 
-// The value with its quotes removed and their escapes read, or up to a "#" comment when unquoted.
-QString unquoted(const QString& text)
+// The line up to a "#" that stands outside quotes; a quote escaped inside quotes does not end them.
+QString withoutEndComment(const QString& line)
 {
-    const QString value = text.trimmed();
-    if (value.isEmpty() || (value[0] != QLatin1Char('"') && value[0] != QLatin1Char('\'')))
-        return value.section(QLatin1Char('#'), 0, 0).trimmed();
-    const QChar quote = value[0];
-    QString result;
-    for (qsizetype i = 1; i < value.size(); ++i) {
-        const QChar c = value[i];
-        if (c == quote)
-            return result;
-        if (c == QLatin1Char('\\') && i + 1 < value.size()) {
-            const QChar next = value[++i];
-            static const QString from = QStringLiteral("ntrbs"), to = QStringLiteral("\n\t\r\b ");
-            const qsizetype escape = from.indexOf(next);
-            result += escape >= 0 ? to[escape] : next;
-        } else {
-            result += c;
+    QChar quote;
+    bool escaped = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if ((c == QLatin1Char('"') || c == QLatin1Char('\'')) && !escaped) {
+            if (quote.isNull())
+                quote = c;
+            else if (quote == c)
+                quote = QChar();
         }
+        if (quote.isNull() && c == QLatin1Char('#'))
+            return line.left(i);
+        escaped = !quote.isNull() && c == QLatin1Char('\\') && !escaped;
     }
-    return value; // no closing quote: taken as written
+    return line;
 }
 
-OptionFileEntry entryOf(const QString& line, const QString& file)
+// The value as the mariadb client reads it: one pair of matching quotes around it removed, then
+// the escapes \n \t \r \b \s \" \' \\ read, quoted or not; any other backslash is kept.
+QString valueOf(const QString& text)
 {
+    QString value = text.trimmed();
+    const bool quoted =
+        value.size() > 1 && (value[0] == QLatin1Char('"') || value[0] == QLatin1Char('\'')) && value.back() == value[0];
+    if (quoted)
+        value = value.mid(1, value.size() - 2);
+    static const QString from = QStringLiteral("ntrbs\"'\\"), to = QStringLiteral("\n\t\r\b \"'\\");
+    QString result;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const qsizetype escape =
+            value[i] == QLatin1Char('\\') && i + 1 < value.size() ? from.indexOf(value[i + 1]) : -1;
+        if (escape >= 0) {
+            result += to[escape];
+            ++i;
+        } else {
+            result += value[i];
+        }
+    }
+    return result;
+}
+
+OptionFileEntry entryOf(const QString& text, const QString& file)
+{
+    const QString line = withoutEndComment(text);
     OptionFileEntry entry;
     const qsizetype equals = line.indexOf(QLatin1Char('='));
-    entry.key = (equals < 0 ? line.section(QLatin1Char('#'), 0, 0) : line.left(equals)).trimmed();
+    entry.key = line.left(equals).trimmed();
     entry.key.replace(QLatin1Char('_'), QLatin1Char('-'));
     if (entry.key.startsWith(QLatin1String("loose-")))
         entry.key = entry.key.mid(6);
     entry.hasValue = equals >= 0;
     if (entry.hasValue)
-        entry.value = unquoted(line.mid(equals + 1));
+        entry.value = valueOf(line.mid(equals + 1));
     entry.file = file;
     return entry;
 }
@@ -59,6 +83,12 @@ public:
             if (mayBeMissing || depth > 0)
                 return;
             throw UsageError{QStringLiteral("the option file \"%1\" cannot be read: %2").arg(path, file.errorString())};
+        }
+        // Anyone could have put a login there, so it is passed over, as the mariadb client does.
+        if (file.permissions().testFlag(QFileDevice::WriteOther) && QFileInfo(path).isFile()) {
+            PrintError(
+                QStringLiteral("the option file \"%1\" can be changed by every user: it is passed over").arg(path));
+            return;
         }
         bool inGroup = false;
         while (!file.atEnd()) {
@@ -80,12 +110,14 @@ private:
     {
         if (depth >= MaxIncludeDepth)
             return;
-        const QString directive = line.section(QLatin1Char(' '), 0, 0);
+        // The path follows after spaces or tabs.
+        const QString directive = line.section(QRegularExpression(QStringLiteral("\\s")), 0, 0);
         const QString target = QDir(QFileInfo(from).absolutePath()).filePath(line.mid(directive.size()).trimmed());
         if (directive == QLatin1String("!include")) {
             read(target, true, depth + 1);
         } else if (directive == QLatin1String("!includedir")) {
-            const QStringList names = QDir(target).entryList({QStringLiteral("*.cnf")}, QDir::Files, QDir::Name);
+            const QStringList names =
+                QDir(target).entryList({QStringLiteral("*.cnf")}, QDir::Files | QDir::CaseSensitive, QDir::Name);
             for (const QString& name : names)
                 read(QDir(target).filePath(name), true, depth + 1);
         }

@@ -145,12 +145,23 @@ TEST(CliLoginTest, EachValueComesFromTheSourceThatWins)
           {"database", "d#b", "file ~/.my.cnf"},
           {"host", "h", "file ~/.my.cnf"},
           {"ssl-ca", "/c a", "file ~/.my.cnf"}}},
+        {"escapes, quoted or not, and quotes",
+         {{"~/.my.cnf", "[client]\npassword = \"a\\\\b\\dc\\\"d\"\nuser=x\\\\y\\sz\ndatabase=\"ab\"cd\"\n"
+                        "host=h'#'1 # comment\n"}},
+         {},
+         {},
+         false,
+         {{"password", "a\\b\\dc\"d", "file ~/.my.cnf"},
+          {"user", "x\\y z", "file ~/.my.cnf"},
+          {"database", "ab\"cd", "file ~/.my.cnf"},
+          {"host", "h'#'1", "file ~/.my.cnf"}}},
         {"!include and !includedir",
-         {{"~/.my.cnf", "[client]\nuser=me\n!include " + QByteArray("inc.cnf") + "\n!includedir conf.d\n"},
+         {{"~/.my.cnf", "[client]\nuser=me\n!include " + QByteArray("inc.cnf") + "\n!includedir\tconf.d\n"},
           {"~/inc.cnf", "[client]\nuser=included\n"},
           {"~/conf.d/b.cnf", "[client]\ndatabase=b\n"},
           {"~/conf.d/a.cnf", "[client]\ndatabase=a\nhost=a\n"},
-          {"~/conf.d/c.txt", "[client]\nhost=txt\n"}},
+          {"~/conf.d/c.txt", "[client]\nhost=txt\n"},
+          {"~/conf.d/d.CNF", "[client]\nhost=upper\n"}},
          {},
          {},
          false,
@@ -320,6 +331,7 @@ TEST(CliLoginTest, OptionFilesAndValuesThatCannotDoAreUsageErrors)
     const QString bad = environment.write(QStringLiteral("bad.cnf"), "[client]\nprotocol=memory\n");
     const QString maybe = environment.write(QStringLiteral("maybe.cnf"), "[client]\nssl=maybe\n");
     const QString bare = environment.write(QStringLiteral("bare.cnf"), "[client]\nhost\n");
+    const QString key = environment.write(QStringLiteral("key.cnf"), "[client]\nssl-key=/k\n");
     struct Case {
         QStringList arguments;
         QString message;
@@ -334,6 +346,9 @@ TEST(CliLoginTest, OptionFilesAndValuesThatCannotDoAreUsageErrors)
         {{"--skip-ssl", "--ssl-verify-server-cert"},
          "--skip-ssl turns TLS off; it cannot go with --ssl-verify-server-cert"},
         {{"--skip-ssl", "--ssl-ca=/ca"}, "--skip-ssl turns TLS off; it cannot go with --ssl-ca"},
+        {{"--ssl-key=/k"}, "--ssl-key needs --ssl-cert, the client certificate the key belongs to"},
+        {{"--defaults-file", key},
+         "the option file \"" + key + "\": ssl-key needs ssl-cert, the client certificate the key belongs to"},
     };
     // A named file that cannot be read by the time it is read (gone since the check, say).
     for (const char* option : {"--defaults-file", "--defaults-extra-file"}) {
@@ -428,6 +443,34 @@ TEST_F(CliLoginRunTest, TheOptionFilesLoginAndAFailureNamesItsSources)
                            "  password: given (option file " + home + ")",
                            "  database: " + values.database + " (option file " + extra + ")",
                            "  protocol: tcp (option file " + home + ")", "  TLS: off (option file " + home + ")", ""}));
+}
+
+// --saved-login before the login window saved a login says so, instead of logging in with the
+// defaults as if they had been saved.
+TEST_F(CliLoginRunTest, SavedLoginWithNoneSavedIsAUsageError)
+{
+    const Outcome result = run({"tables", "--saved-login", "--json"}, {});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.out, QByteArray());
+    EXPECT_EQ(result.err, "ferrowind-cli: --saved-login: the login window has saved no login yet\n"
+                          "ferrowind-cli: \"ferrowind-cli --help\" lists the commands and options\n");
+}
+
+// A ~/.my.cnf that every user can change may hold anyone's login: it is passed over, with a word,
+// as the mariadb client does.
+TEST_F(CliLoginRunTest, AnOptionFileEveryUserCanChangeIsPassedOver)
+{
+    const LoginValues values = db->login();
+    const QString home = myCnf("[client]\npassword=wrong\nprotocol=tcp\n");
+    QFile::setPermissions(home, QFile::permissions(home) | QFileDevice::WriteOther);
+    const Outcome result =
+        run({"tables", "-h", values.server, "-P", values.port, "-u", values.user, "-D", values.database}, {});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(result.err.startsWith("ferrowind-cli: the option file \"" + home.toUtf8() +
+                                      "\" can be changed by every user: it is passed over\n"))
+        << result.err.constData();
+    EXPECT_TRUE(sourceLines(result.err).contains("  password: none (default)")) << result.err.constData();
+    EXPECT_FALSE(result.err.contains("protocol")) << result.err.constData();
 }
 
 // "localhost" with the server's TCP port reaches it through TCP, which the server sees as a host

@@ -142,8 +142,9 @@ TEST(CliOptionsTest, HelpManPageAndCompletionListWhatIsDeclared)
     EXPECT_EQ(completed(script, {QString()}), commandNames);
     // A value to type is not completed from the options; a file's is from the files.
     EXPECT_EQ(completed(script, {QStringLiteral("download"), QStringLiteral("--pad"), QString()}), QStringList());
-    EXPECT_EQ(completed(script, {QStringLiteral("--defaults-file"), script.left(script.size() - 3)}),
-              QStringList{script});
+    for (const char* option : {"--defaults-file", "--ssl-ca", "--ssl-capath", "--ssl-key", "--ssl-crlpath", "-S"})
+        EXPECT_EQ(completed(script, {QLatin1String(option), script.left(script.size() - 3)}), QStringList{script})
+            << option;
 }
 
 // bash hands "--host=db" over as "--host", "=" and "db".
