@@ -112,7 +112,9 @@ private:
                 m_parsed.error = QStringLiteral("the option \"%1\" needs a value").arg(argument);
                 return;
             }
-            m_parsed.values.insert(option.name, value ? *value : m_arguments[m_next++]);
+            const QString given = value ? *value : m_arguments[m_next++];
+            m_parsed.values.insert(option.name, given);
+            m_parsed.lists[option.name].append(given);
         }
         m_seen.append(option.name);
     }

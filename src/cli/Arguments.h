@@ -12,16 +12,19 @@ class Command;
 struct Arguments {
     QString command;
     QStringList operands;
-    QMap<QString, QString> values; // long option name -> value ("host", "prefix", ...)
-    QSet<QString> flags;           // "password", "verify", "json", ...
-    QMap<QString, int> numbers;    // the values of number options, once ReadValues has checked them
-    QString error;                 // set: a usage error, the program ends with status 2
+    QMap<QString, QString> values;    // long option name -> value ("host", "prefix", ...)
+    QMap<QString, QStringList> lists; // every value given to each option, in order: --set repeats
+    QSet<QString> flags;              // "password", "verify", "json", ...
+    QMap<QString, int> numbers;       // the values of number options, once ReadValues has checked them
+    QString error;                    // set: a usage error, the program ends with status 2
 
     bool has(const QString& name) const { return flags.contains(name) || values.contains(name); }
     QString value(const QString& name, const QString& fallback = QString()) const
     {
         return values.value(name, fallback);
     }
+    // Every value given to the option, in order; the value above is the last.
+    QStringList all(const QString& name) const { return lists.value(name); }
     // A number option's value; 0 when it is not given.
     int number(const QString& name) const { return numbers.value(name); }
 };

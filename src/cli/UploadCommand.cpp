@@ -1,15 +1,32 @@
+#include "base/ShownText.h"
 #include "base/TransferObserver.h"
 #include "cli/Arguments.h"
+#include "cli/Commands.h"
+#include "cli/PrintOut.h"
 #include "cli/Registry.h"
 #include "cli/SessionCommand.h"
 #include "cli/Transfer.h"
 #include "db/DbError.h"
-#include "fs/FolderWalk.h"
 #include "upload/UploadRun.h"
 
-#include <QFileInfo>
+#include <cstdio>
 
 namespace {
+
+// A dry run's line for a file: on standard output, or beside the one JSON object on standard error.
+void printPlan(const PlannedFile& file, bool nameTo, bool json)
+{
+    QString line = file.skipped.isEmpty()
+                       ? QStringLiteral("would store \"%1\" (%2 bytes)").arg(file.path).arg(file.bytes)
+                       : QStringLiteral("would skip \"%1\": %2").arg(file.path, file.skipped);
+    if (nameTo && file.skipped.isEmpty())
+        line += QStringLiteral(" as \"%1\"").arg(file.name);
+    const QByteArray text = ShownText(line).toUtf8() + '\n';
+    if (json)
+        std::fputs(text.constData(), stderr);
+    else
+        PrintOut(text);
+}
 
 class Upload : public SessionCommand {
 public:
@@ -37,22 +54,63 @@ public:
                                   "  value with the file's SHA-256; the table needs an\n"
                                   "  AUTO_INCREMENT column to find the new row by. A row that\n"
                                   "  differs stays, and fails.")},
+                  {QStringLiteral("set"), QChar(), ValueKind::Text, QStringLiteral("COLUMN=VALUE"),
+                   QStringLiteral("give COLUMN this VALUE in every new row\n"
+                                  "  (repeatable). VALUE goes as text in the file's own\n"
+                                  "  INSERT and the server converts it: a value the\n"
+                                  "  column cannot take as it is (\"abc\" for a number,\n"
+                                  "  a text too long) fails each file with the server's\n"
+                                  "  words, and no row is made")},
+                  {QStringLiteral("name-to"), QChar(), ValueKind::Text, QStringLiteral("COLUMN"),
+                   QStringLiteral("store each file's name in COLUMN, as UTF-8 text: its\n"
+                                  "  path below the folder it was found in\n"
+                                  "  (\"sub/a.pdf\"), or the name of a file given itself")},
+                  {QStringLiteral("skip-existing"), QChar(), ValueKind::Flag, QString(),
+                   QStringLiteral("with --name-to: skip each file whose name is in\n"
+                                  "  COLUMN already (looked up just before the file\n"
+                                  "  would be stored), so that an interrupted upload\n"
+                                  "  run again stores only what is missing")},
+                  {QStringLiteral("dry-run"), QChar(), ValueKind::Flag, QString(),
+                   QStringLiteral("store nothing: name each file that would be\n"
+                                  "  stored, and each that would be skipped and why,\n"
+                                  "  on standard output (standard error with --json)")},
               },
           })
     {}
+
+    QString checkOperands(const Arguments& arguments) const override
+    {
+        if (QString problem = SessionCommand::checkOperands(arguments); !problem.isEmpty())
+            return problem;
+        QString problem;
+        optionsOf(arguments, problem);
+        return problem;
+    }
 
 protected:
     bool uploads() const override { return true; }
 
     int work(Connection& connection, const Arguments& arguments) const override
     {
-        UploadOptions options;
-        options.table = arguments.operands[0];
-        options.field = arguments.operands[1];
-        options.verify = arguments.has(QStringLiteral("verify"));
+        QString unused;
+        UploadOptions options = optionsOf(arguments, unused);
+        const bool json = arguments.has(QStringLiteral("json"));
+        if (arguments.has(QStringLiteral("dry-run"))) {
+            const bool nameTo = !options.nameColumn.isEmpty();
+            options.dryRun = [nameTo, json](const PlannedFile& file) { printPlan(file, nameTo, json); };
+        }
         Transfer transfer(arguments);
         try {
-            RunUpload(connection, options, expandPaths(arguments), transfer.report, transfer.watcher());
+            // A column the table lacks is the command line's mistake: nothing is stored.
+            if (const QString problem = UploadColumnsProblem(connection, options); !problem.isEmpty()) {
+                transfer.finish(problem);
+                return ExitStatus::UsageOrLogin;
+            }
+            TransferObserver noProgress;
+            const QList<UploadItem> items =
+                UploadItems(arguments.operands.mid(2), arguments.value(QStringLiteral("pattern"), QStringLiteral("*")),
+                            arguments.has(QStringLiteral("recursive")), noProgress);
+            RunUpload(connection, options, items, transfer.report, transfer.watcher());
         } catch (const DbError& error) {
             return transfer.finish(error.message());
         }
@@ -60,20 +118,50 @@ protected:
     }
 
 private:
-    static QStringList expandPaths(const Arguments& arguments)
+    // The options of the command line; problem says why they cannot do (before any login).
+    static UploadOptions optionsOf(const Arguments& arguments, QString& problem)
     {
-        const QString pattern = arguments.value(QStringLiteral("pattern"), QStringLiteral("*"));
-        const bool recurse = arguments.has(QStringLiteral("recursive"));
-        TransferObserver noProgress;
-        QStringList paths;
-        for (const QString& path : arguments.operands.mid(2)) {
-            const QFileInfo info(path);
-            if (info.isDir() && !info.isSymLink())
-                paths += FolderUploadFiles(path, pattern, recurse, noProgress);
-            else
-                paths.append(path);
+        UploadOptions options;
+        options.table = arguments.operands.value(0);
+        options.field = arguments.operands.value(1);
+        options.verify = arguments.has(QStringLiteral("verify"));
+        options.nameColumn = arguments.value(QStringLiteral("name-to"));
+        options.skipExisting = arguments.has(QStringLiteral("skip-existing"));
+        QStringList columns;
+        for (const QString& setting : arguments.all(QStringLiteral("set"))) {
+            const qsizetype equals = setting.indexOf(QLatin1Char('='));
+            if (equals <= 0) {
+                problem = QStringLiteral("--set takes COLUMN=VALUE, not \"%1\"").arg(setting);
+                return options;
+            }
+            options.values.append({setting.left(equals), setting.mid(equals + 1).toUtf8()});
+            columns.append(setting.left(equals));
         }
-        return paths;
+        if (arguments.has(QStringLiteral("name-to")) && options.nameColumn.isEmpty()) {
+            problem = QStringLiteral("--name-to takes the name of a column");
+            return options;
+        }
+        if (!options.nameColumn.isEmpty())
+            columns.append(options.nameColumn);
+        // The server matches column names whatever their letter case.
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            if (columns[i].compare(options.field, Qt::CaseInsensitive) == 0) {
+                problem = QStringLiteral("\"%1\" is the field the files go into: --set and --name-to name other "
+                                         "columns")
+                              .arg(columns[i]);
+                return options;
+            }
+            for (qsizetype j = 0; j < i; ++j) {
+                if (columns[i].compare(columns[j], Qt::CaseInsensitive) == 0) {
+                    problem = QStringLiteral("the column \"%1\" is given twice (--set, --name-to)").arg(columns[i]);
+                    return options;
+                }
+            }
+        }
+        if (options.skipExisting && options.nameColumn.isEmpty())
+            problem = QStringLiteral("--skip-existing needs --name-to COLUMN: an upload knows a file is stored "
+                                     "already only by its name in that column");
+        return options;
     }
 };
 

@@ -38,6 +38,10 @@ struct RecordSetState {
     std::vector<my_bool> nulls;
     std::vector<my_bool> errors;
     std::unique_ptr<PendingInsert> insert; // the row of addNew(), until update()
+    // The texts bound to the statement's parameters, or to the new row's other columns: the
+    // library reads them when the statement runs.
+    QByteArrayList parameters;
+    QByteArrayList otherValues;
 };
 
 namespace {
@@ -55,6 +59,15 @@ StmtPtr preparedStatement(const RecordSetState& s, const QByteArray& sql)
     return cache->prepare(sql);
 }
 
+MYSQL_BIND textParameter(const QByteArray& text)
+{
+    MYSQL_BIND param{};
+    param.buffer_type = MYSQL_TYPE_STRING;
+    param.buffer = const_cast<char*>(text.constData());
+    param.buffer_length = static_cast<unsigned long>(text.size());
+    return param;
+}
+
 } // namespace
 
 RecordSet::RecordSet() = default;
@@ -69,7 +82,7 @@ RecordSetState& RecordSet::state() const
     return *d;
 }
 
-void RecordSet::open(const QString& source, Connection& connection)
+void RecordSet::open(const QString& source, Connection& connection, const QByteArrayList& parameters)
 {
     if (d)
         throw DbError(QStringLiteral("Operation is not allowed when the object is open."));
@@ -78,6 +91,7 @@ void RecordSet::open(const QString& source, Connection& connection)
     s->statements = connection.statements();
     s->sql = source.toUtf8();
     s->stmt = preparedStatement(*s, s->sql);
+    s->parameters = parameters;
     s->meta.reset(mysql_stmt_result_metadata(s->stmt.get()));
     if (s->meta) {
         s->columns = mysql_fetch_fields(s->meta.get());
@@ -141,6 +155,13 @@ void RecordSet::moveNext()
 void RecordSet::execute()
 {
     auto& s = state();
+    if (!s.parameters.isEmpty()) {
+        std::vector<MYSQL_BIND> params;
+        for (const QByteArray& text : std::as_const(s.parameters))
+            params.push_back(textParameter(text));
+        if (mysql_stmt_bind_param(s.stmt.get(), params.data()))
+            throw statementError(s.stmt.get(), s.session());
+    }
     if (mysql_stmt_execute(s.stmt.get()))
         throw statementError(s.stmt.get(), s.session());
     s.executed = true;
@@ -183,7 +204,7 @@ void RecordSet::fetchNext()
     s.atEnd = rc == MYSQL_NO_DATA;
 }
 
-void RecordSet::addNew()
+void RecordSet::addNew(const QList<ColumnValue>& others)
 {
     auto& s = state();
     if (s.fields.empty())
@@ -195,16 +216,25 @@ void RecordSet::addNew()
     if (table.isEmpty() || name.isEmpty())
         throw DbError(QStringLiteral("The field \"%1\" is not a column of a table, so no row can be added to it.")
                           .arg(QString::fromUtf8(column.name)));
-    const QByteArray sql = Statements::insertValue(SqlName(db), SqlName(table), SqlName(name)).toUtf8();
+    s.insert.reset(); // a row never updated is dropped before its values go
+    QList<SqlName> columns;
+    s.otherValues.clear();
+    for (const ColumnValue& other : others) {
+        columns.append(SqlName(other.column));
+        s.otherValues.append(other.value);
+    }
+    const QByteArray sql = Statements::insertValue(SqlName(db), SqlName(table), SqlName(name), columns).toUtf8();
 
     StmtPtr insert = preparedStatement(s, sql);
     // An empty value unless long data arrives: an empty buffer, not a missing one, which would be NULL.
     static char nothing = 0;
-    MYSQL_BIND param{};
-    param.buffer_type = MYSQL_TYPE_LONG_BLOB;
-    param.buffer = &nothing;
-    param.buffer_length = 0;
-    if (mysql_stmt_bind_param(insert.get(), &param))
+    std::vector<MYSQL_BIND> params(1);
+    params[0].buffer_type = MYSQL_TYPE_LONG_BLOB;
+    params[0].buffer = &nothing;
+    params[0].buffer_length = 0;
+    for (const QByteArray& text : std::as_const(s.otherValues))
+        params.push_back(textParameter(text));
+    if (mysql_stmt_bind_param(insert.get(), params.data()))
         throw statementError(insert.get(), s.session());
     s.insert = std::make_unique<PendingInsert>(s.statements.lock(), s.mysql, sql, std::move(insert));
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
+#include <QList>
 #include <QString>
 #include <memory>
 #include <span>
@@ -33,6 +35,13 @@ private:
     int m_index;
 };
 
+// A value for a column of a new row beside field 0: text, which the server converts to the
+// column's type as it stores it.
+struct ColumnValue {
+    QString column;
+    QByteArray value;
+};
+
 // The rows of a prepared statement, read from the server one at a time (nothing is buffered),
 // so memory does not grow with the number of rows. Opening only prepares the statement: its
 // fields are known at once, and the statement runs on the first look at a row. A record set
@@ -53,7 +62,8 @@ public:
     void setCursorType(CursorType type) { m_cursorType = type; }
     void setLockType(LockType type) { m_lockType = type; }
 
-    void open(const QString& source, Connection& connection);
+    // The statement's "?" parameters, if it has any, are the texts given.
+    void open(const QString& source, Connection& connection, const QByteArrayList& parameters = {});
     bool isOpen() const;
     void close();
 
@@ -65,8 +75,9 @@ public:
     void moveNext();
 
     // A new row for the table and column that field 0 comes from; its value arrives through
-    // field(0).appendChunk() and the row is inserted by update().
-    void addNew();
+    // field(0).appendChunk() and the row is inserted by update(). The other columns given get
+    // their values as parameters of the same insert.
+    void addNew(const QList<ColumnValue>& others = {});
     void update();
 
 private:

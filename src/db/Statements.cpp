@@ -22,11 +22,23 @@ QString selectValues(const SqlName& table, const SqlName& field, bool withHash, 
     return sql + QStringLiteral(" FROM ") + table.quoted();
 }
 
-QString insertValue(const SqlName& database, const SqlName& table, const SqlName& field)
+QString insertValue(const SqlName& database, const SqlName& table, const SqlName& field, const QList<SqlName>& others)
 {
     const QString target = (database.isEmpty() ? QString() : database.quoted() + QLatin1Char('.')) + table.quoted();
-    return QStringLiteral("INSERT INTO ") + target + QStringLiteral(" (") + field.quoted() +
-           QStringLiteral(") VALUES (?)");
+    QString columns = field.quoted();
+    QString parameters = QStringLiteral("?");
+    for (const SqlName& other : others) {
+        columns += QStringLiteral(", ") + other.quoted();
+        parameters += QStringLiteral(", ?");
+    }
+    return QStringLiteral("INSERT INTO ") + target + QStringLiteral(" (") + columns + QStringLiteral(") VALUES (") +
+           parameters + QLatin1Char(')');
+}
+
+QString valuesEqualTo(const SqlName& table, const SqlName& column)
+{
+    return QStringLiteral("SELECT ") + column.quoted() + QStringLiteral(" FROM ") + table.quoted() +
+           QStringLiteral(" WHERE ") + column.quoted() + QStringLiteral(" = ?");
 }
 
 QString autoIncrementColumn(const SqlName& table)

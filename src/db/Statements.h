@@ -2,6 +2,7 @@
 
 #include "db/SqlName.h"
 
+#include <QList>
 #include <QString>
 
 // Every statement that lists, reads or stores values, in one place, built from names that quote
@@ -21,8 +22,13 @@ QString selectValues(const SqlName& table, const SqlName& field, bool withHash =
                      const SqlName& nameColumn = SqlName());
 
 // "INSERT INTO `database`.`table` (`field`) VALUES (?)", the value its one parameter; without a
-// database, the table of the session's database.
-QString insertValue(const SqlName& database, const SqlName& table, const SqlName& field);
+// database, the table of the session's database. Other columns follow the field, each with a
+// parameter of its own: "(`field`, `sku`) VALUES (?, ?)".
+QString insertValue(const SqlName& database, const SqlName& table, const SqlName& field,
+                    const QList<SqlName>& others = {});
+
+// The values of the column equal to its one parameter, as the column's collation compares them.
+QString valuesEqualTo(const SqlName& table, const SqlName& column);
 
 // The table's AUTO_INCREMENT column, its name in field 0 of the one row; no row when it has none.
 QString autoIncrementColumn(const SqlName& table);

@@ -2,7 +2,6 @@
 
 #include "base/TransferObserver.h"
 #include "db/Connection.h"
-#include "db/RecordSet.h"
 #include "db/Statements.h"
 #include "upload/FileReader.h"
 
@@ -59,7 +58,7 @@ ChunkPlan PlanChunks(qint64 length)
 }
 
 StoreResult StoreFileAsBlob(Connection& connection, const QString& table, const QString& field, const QString& path,
-                            TransferObserver& observer)
+                            TransferObserver& observer, const QList<ColumnValue>& others)
 {
     RecordSet records;
     records.setCursorType(RecordSet::OpenKeyset);
@@ -72,7 +71,7 @@ StoreResult StoreFileAsBlob(Connection& connection, const QString& table, const 
     if (length == 0)
         return StoreResult::SkippedEmpty;
 
-    records.addNew();
+    records.addNew(others);
     FileIntoValue chunks(file, records.field(0));
     const ChunkPlan plan = PlanChunks(length);
     chunks.appendChunk(plan.remainder);

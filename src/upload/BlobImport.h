@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/RecordSet.h"
+
 #include <QString>
 
 class Connection;
@@ -23,6 +25,7 @@ ChunkPlan PlanChunks(qint64 length);
 // session refuses values the server would cut short or convert. The observer's bar counts the
 // whole chunks; it is asked whether to stop before and after each move of the bar, and a stop
 // throws Cancelled there. Throws on any failure; the row is then not written (drop the session to
-// drop the pieces sent) and the file is closed.
+// drop the pieces sent) and the file is closed. The other columns given get their values in the
+// same row.
 StoreResult StoreFileAsBlob(Connection& connection, const QString& table, const QString& field, const QString& path,
-                            TransferObserver& observer);
+                            TransferObserver& observer, const QList<ColumnValue>& others = {});

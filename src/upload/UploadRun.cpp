@@ -56,6 +56,20 @@ QString autoIncrementColumn(Connection& connection, const QString& table)
     return QString::fromUtf8(columns.field(0).value());
 }
 
+// Whether the name column holds the name, byte for byte: the column's collation may find more
+// (other letter case, trailing blanks), and those few are told apart here.
+bool nameIsStored(Connection& connection, const UploadOptions& options, const QString& name)
+{
+    const QByteArray wanted = name.toUtf8();
+    RecordSet found;
+    found.open(Statements::valuesEqualTo(SqlName(options.table), SqlName(options.nameColumn)), connection, {wanted});
+    for (; !found.eof(); found.moveNext()) {
+        if (!found.field(0).isNull() && found.field(0).value() == wanted)
+            return true;
+    }
+    return false;
+}
+
 QByteArray storedHash(Connection& connection, const UploadOptions& options, const QString& key)
 {
     RecordSet row =
@@ -67,19 +81,68 @@ QByteArray storedHash(Connection& connection, const UploadOptions& options, cons
 
 } // namespace
 
-QStringList FolderUploadFiles(const QString& folder, const QString& pattern, bool recurse, TransferObserver& observer)
+namespace {
+
+// The files of a folder with their names below it.
+QList<UploadItem> folderItems(const QString& folder, const QString& pattern, bool recurse, TransferObserver& observer)
 {
-    QStringList folders{folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')};
+    const QString top = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    QStringList folders{top};
     if (recurse)
         AddSubFolders(folders, true, observer);
-    QStringList paths;
+    QList<UploadItem> items;
     for (const QString& each : std::as_const(folders)) {
         for (const QString& name : ListFolderFiles(each, pattern)) {
             if (!name.startsWith(QLatin1Char('~')) && !name.startsWith(QLatin1Char('.')))
-                paths.append(each + name);
+                items.append({each + name, each.mid(top.size()) + name});
         }
     }
+    return items;
+}
+
+} // namespace
+
+QStringList FolderUploadFiles(const QString& folder, const QString& pattern, bool recurse, TransferObserver& observer)
+{
+    QStringList paths;
+    for (const UploadItem& item : folderItems(folder, pattern, recurse, observer))
+        paths.append(item.path);
     return paths;
+}
+
+QList<UploadItem> UploadItems(const QStringList& paths, const QString& pattern, bool recurse,
+                              TransferObserver& observer)
+{
+    QList<UploadItem> items;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        if (info.isDir() && !info.isSymLink())
+            items += folderItems(path, pattern, recurse, observer);
+        else
+            items.append({path, info.fileName()});
+    }
+    return items;
+}
+
+QString UploadColumnsProblem(Connection& connection, const UploadOptions& options)
+{
+    QStringList wanted;
+    for (const ColumnValue& value : options.values)
+        wanted.append(value.column);
+    if (!options.nameColumn.isEmpty())
+        wanted.append(options.nameColumn);
+    if (wanted.isEmpty())
+        return QString();
+    RecordSet fields;
+    fields.open(Statements::fieldList(SqlName(options.table)), connection);
+    QStringList columns;
+    for (int i = 0; i < fields.fieldCount(); ++i)
+        columns.append(fields.field(i).name());
+    for (const QString& column : std::as_const(wanted)) {
+        if (!columns.contains(column, Qt::CaseInsensitive)) // as the server matches column names
+            return QStringLiteral("the table \"%1\" has no column \"%2\"").arg(options.table, column);
+    }
+    return QString();
 }
 
 QString UploadRefusal(const QString& path)
@@ -94,11 +157,15 @@ QString UploadRefusal(const QString& path)
     return QString();
 }
 
-void RunUpload(Connection& connection, const UploadOptions& options, const QStringList& paths, TransferReport& report,
-               TransferObserver& observer)
+void RunUpload(Connection& connection, const UploadOptions& options, const QList<UploadItem>& items,
+               TransferReport& report, TransferObserver& observer)
 {
     const QString key = options.verify ? autoIncrementColumn(connection, options.table) : QString();
-    for (const QString& path : paths) {
+    QList<ColumnValue> others = options.values;
+    if (!options.nameColumn.isEmpty())
+        others.append({options.nameColumn, QByteArray()});
+    for (const UploadItem& item : items) {
+        const QString& path = item.path;
         if (observer.shouldStop()) {
             report.cancelled = true;
             break;
@@ -110,14 +177,32 @@ void RunUpload(Connection& connection, const UploadOptions& options, const QStri
             report.failures.append(failure);
             observer.failed(failure);
         };
+        const auto skip = [&](const QString& reason) {
+            ++report.skipped;
+            if (options.dryRun)
+                options.dryRun({path, item.name, 0, reason});
+        };
         if (const QString refusal = UploadRefusal(path); !refusal.isEmpty()) {
             fail(refusal);
             continue;
         }
         const qint64 before = report.bytes;
         try {
+            if (options.skipExisting && nameIsStored(connection, options, item.name)) {
+                skip(QStringLiteral("its name is in \"%1\" already").arg(options.nameColumn));
+                continue;
+            }
+            if (options.dryRun) {
+                if (const qint64 bytes = QFileInfo(path).size(); bytes > 0)
+                    options.dryRun({path, item.name, bytes, QString()});
+                else
+                    skip(QStringLiteral("the file is empty"));
+                continue;
+            }
+            if (!options.nameColumn.isEmpty())
+                others.last().value = item.name.toUtf8();
             SendProgress progress(QFileInfo(path).size(), report, observer);
-            if (StoreFileAsBlob(connection, options.table, options.field, path, progress) ==
+            if (StoreFileAsBlob(connection, options.table, options.field, path, progress, others) ==
                 StoreResult::SkippedEmpty) {
                 ++report.skipped;
                 continue;
@@ -155,4 +240,13 @@ void RunUpload(Connection& connection, const UploadOptions& options, const QStri
         }
     }
     observer.moved(report);
+}
+
+void RunUpload(Connection& connection, const UploadOptions& options, const QStringList& paths, TransferReport& report,
+               TransferObserver& observer)
+{
+    QList<UploadItem> items;
+    for (const QString& path : paths)
+        items.append({path, QFileInfo(path).fileName()});
+    RunUpload(connection, options, items, report, observer);
 }

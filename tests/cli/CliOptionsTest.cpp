@@ -58,7 +58,7 @@ QMap<QString, QStringList> manLabels()
     const QStringList lines = QString::fromUtf8(page.readAll()).split(QLatin1Char('\n'));
     static const QRegularExpression letter(QStringLiteral("(?:^|\\s)-([A-Za-z])(?=[\\s\"]|$)"));
     static const QRegularExpression longName(QStringLiteral("--([a-z-]+)"));
-    static const QRegularExpression value(QStringLiteral("\"\\s(\\w+)\""));
+    static const QRegularExpression value(QStringLiteral("\"\\s([\\w=]+)\"")); // "column=value" too
     static const QRegularExpression operands(QStringLiteral("^\\.BI? (\\w+)(?: \" ([\\w ]+)\")?( \\\\fR\\.\\.\\.)?$"));
     QMap<QString, QStringList> found;
     QString section, subsection;
