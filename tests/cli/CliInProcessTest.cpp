@@ -34,7 +34,7 @@ TEST_F(CliInProcessTest, StatusOutputAndJson)
     const QList<StatusCase> cases{
         {{"download", "--help"}, 0, "--name-from", ""},
         {{"frobnicate"}, 2, "", "unknown command"},
-        {{"download", "Pics", "data", "/nonexistent-folder"}, 2, "", "not a folder"},
+        {{"download", "Pics", "data", files.filePath("good")}, 2, "", "not a folder"},
         {{"tables"}, 0, "apples\nmysys\nPics\n", ""},
         {{"tables", "--defaults-file", files.filePath("client.cnf")}, 0, "apples\nmysys\nPics\n", "", ""},
         {{"tables", "--defaults-file=" + files.filePath("client.cnf")}, 0, "apples\nmysys\nPics\n", "", ""},
@@ -169,8 +169,8 @@ TEST_F(CliInProcessTest, DownloadNumbersNamesAndVerifiesEveryRow)
         int failed;
     };
     const QList<Case> cases{
-        {{"rows3"}, {{"1.", "one"}, {"3.", "three"}}, 0, 0}, // a NULL uses up its number
-        {{"rows3", "--verify", "--name-from", "name"}, {{"a.", "one"}, {"c.", "three"}}, 2, 0},
+        {{"rows3"}, {{"1", "one"}, {"3", "three"}}, 0, 0}, // a NULL uses up its number
+        {{"rows3", "--verify", "--name-from", "name"}, {{"a", "one"}, {"c", "three"}}, 2, 0},
         {{"changing", "--verify"}, {}, 0, 2},
     };
     for (const Case& c : cases) {
