@@ -1,4 +1,6 @@
 // What a download with --ext auto names each file after: the kind told from a value's first bytes.
+#include "QtPrinting.h"
+
 #include "download/ContentKind.h"
 
 #include <QByteArray>
@@ -66,7 +68,7 @@ TEST(ContentKindTest, TellsEachKindFromItsFirstBytes)
         {"empty", QByteArray(), "bin"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ExtensionOf(SniffContent(c.value)), QLatin1StringView(c.extension)) << c.name;
+        EXPECT_EQ(QString(ExtensionOf(SniffContent(c.value))), QString::fromLatin1(c.extension)) << c.name;
 }
 
 } // namespace
