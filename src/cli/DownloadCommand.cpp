@@ -29,11 +29,12 @@ public:
                   {QStringLiteral("prefix"), QChar(), ValueKind::Text, QStringLiteral("P"),
                    QStringLiteral("begin every name with P; no \"/\" in it: the files stay in DIR")},
                   {QStringLiteral("ext"), QChar(), ValueKind::Text, QStringLiteral("E"),
-                   QStringLiteral("end every name with .E (\".jpg\" is \"jpg\"; none or \"\": no\n"
-                                  "  extension and no dot). \"auto\": each file's from its value's\n"
-                                  "  first bytes: jpg, png, gif, webp, tif, bmp, pdf, zip, gz,\n"
-                                  "  svg, txt (UTF-8 without control characters but tab, CR\n"
-                                  "  and LF), anything else bin (\".auto\" gives \"auto\")")},
+                   QStringLiteral("end every name with .E (\".jpg\" is \"jpg\"); without it, or\n"
+                                  "  with \"\", names end with no extension and no dot;\n"
+                                  "  \"auto\": each file's own, told from its value's first\n"
+                                  "  bytes: jpg, png, gif, webp, tif, bmp, pdf, zip, gz, svg,\n"
+                                  "  txt (UTF-8 without control characters but tab, CR and\n"
+                                  "  LF), else bin. No \"/\" in E")},
                   {QStringLiteral("pad"), QChar(), ValueKind::Number, QStringLiteral("N"),
                    QStringLiteral("numbers zero-padded to N digits, so names sort in row order"),
                    QStringLiteral("a number of digits"), 0, 40},
