@@ -196,10 +196,11 @@ TEST_F(CliInProcessTest, ControlCharactersInNamesAndMessagesAreShownEscaped)
         int exitCode;
         QByteArray shown; // in standard error
     };
+    const QString notAFolder = writeFile(out.filePath("no\x1b]0;where\x07"), "a file");
     const QList<Case> cases{
         {{"download", "named", "data", out.path(), "--name-from", "name", "--json"}, 1, "\\x1b[2Jnnn"},
         {{"download", "named", "data", out.path(), "--name-from", "name", "--json"}, 1, "nn\\t\\u009bé"},
-        {{"download", "named", "data", "/no\x1b]0;where\x07"}, 2, "\"/no\\x1b]0;where\\x07\" is not a folder"},
+        {{"download", "named", "data", notAFolder}, 2, "/no\\x1b]0;where\\x07\" is not a folder"},
     };
     for (const Case& c : cases) {
         const Outcome result = run(c.arguments);
