@@ -5,9 +5,8 @@
 #include "cli/Transfer.h"
 #include "db/DbError.h"
 #include "download/BlobExport.h"
+#include "download/DownloadFolder.h"
 #include "download/DownloadRun.h"
-
-#include <QFileInfo>
 
 namespace {
 
@@ -23,13 +22,19 @@ public:
               QStringLiteral("every row's FIELD into a file in DIR"),
               QStringLiteral("Writes FIELD of every row into DIR/<prefix><n>.<ext>, n counting rows from 1 as\n"
                              "the main window does: a NULL value uses up its number and writes nothing. FIELD\n"
-                             "must be binary. Each file appears under its name only when complete; a file of\n"
-                             "that name already in DIR is replaced.\n"),
+                             "must be binary. DIR is made when missing, with its parents. Each file appears\n"
+                             "under its name only when complete; a file of that name already in DIR is\n"
+                             "replaced.\n"),
               {
                   {QStringLiteral("prefix"), QChar(), ValueKind::Text, QStringLiteral("P"),
-                   QStringLiteral("begin every name with P")},
+                   QStringLiteral("begin every name with P; no \"/\" in it: the files stay in DIR")},
                   {QStringLiteral("ext"), QChar(), ValueKind::Text, QStringLiteral("E"),
-                   QStringLiteral("end every name with .E (default: just \".\")")},
+                   QStringLiteral("end every name with .E (\".jpg\" is \"jpg\"); without it, or\n"
+                                  "  with \"\", names end with no extension and no dot;\n"
+                                  "  \"auto\": each file's own, told from its value's first\n"
+                                  "  bytes: jpg, png, gif, webp, tif, bmp, pdf, zip, gz, svg,\n"
+                                  "  txt (UTF-8 without control characters but tab, CR and\n"
+                                  "  LF), else bin. No \"/\" in E")},
                   {QStringLiteral("pad"), QChar(), ValueKind::Number, QStringLiteral("N"),
                    QStringLiteral("numbers zero-padded to N digits, so names sort in row order"),
                    QStringLiteral("a number of digits"), 0, 40},
@@ -53,9 +58,13 @@ public:
     {
         if (QString problem = SessionCommand::checkOperands(arguments); !problem.isEmpty())
             return problem;
-        if (!QFileInfo(arguments.operands[2]).isDir())
-            return QStringLiteral("\"%1\" is not a folder").arg(arguments.operands[2]);
-        return QString();
+        // Every name is the prefix followed by a number or a value that holds no "/": without a "/"
+        // of its own, neither the prefix nor the extension can lead out of DIR.
+        for (const QString& option : {QStringLiteral("prefix"), QStringLiteral("ext")})
+            if (arguments.value(option).contains(QLatin1Char('/')))
+                return QStringLiteral("--%1 \"%2\" holds a \"/\": it names files inside DIR, not folders")
+                    .arg(option, arguments.value(option));
+        return DownloadFolderProblem(arguments.operands[2]);
     }
 
 protected:
@@ -66,7 +75,11 @@ protected:
         options.field = arguments.operands[1];
         options.folder = arguments.operands[2];
         options.prefix = arguments.value(QStringLiteral("prefix"));
-        options.extension = arguments.value(QStringLiteral("ext"));
+        QString extension = arguments.value(QStringLiteral("ext"));
+        options.sniff = extension == QLatin1String("auto");
+        while (extension.startsWith(QLatin1Char('.'))) // the dot comes with the name
+            extension.remove(0, 1);
+        options.extension = options.sniff ? QString() : extension;
         options.pad = arguments.number(QStringLiteral("pad"));
         options.nameFrom = arguments.value(QStringLiteral("name-from"));
         options.verify = arguments.has(QStringLiteral("verify"));

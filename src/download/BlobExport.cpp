@@ -13,7 +13,7 @@
 
 QString ExportFilePath(const QString& folder, const QString& prefix, int number, const QString& extension)
 {
-    NumberedPaths paths(folder, prefix, extension);
+    NumberedPaths paths(folder, prefix, QLatin1Char('.') + extension);
     paths.check();
     return paths.at(number);
 }
@@ -34,7 +34,7 @@ ExportOutcome SaveBlobsToFiles(Connection& connection, const QString& table, con
     outcome.type = records.field(0).type();
     outcome.binary = FieldType::isBinary(outcome.type);
     if (outcome.binary) {
-        NumberedPaths paths(folder, prefix, extension);
+        NumberedPaths paths(folder, prefix, QLatin1Char('.') + extension);
         TransferReport report;
         SaveRows(connection, sql, stream, paths, RowRules{}, report, observer);
         outcome.rows = int(report.rows);

@@ -7,33 +7,54 @@
 #include "db/Statements.h"
 #include "db/Stream.h"
 #include "download/BlobExport.h"
+#include "download/ContentKind.h"
+#include "download/DownloadFolder.h"
 #include "download/ExportNames.h"
 #include "download/NumberedPaths.h"
 #include "download/SaveRows.h"
 
+#include <array>
+
 namespace {
 
-// Names taken from a column: each used once in the run, the row's number where the value is
-// NULL or empty.
-class ColumnNamedPaths : public RowPaths {
+// The command line's names: numbered or taken from a column, ending in the extension given, the
+// one told from the value, or nothing.
+class CommandLinePaths : public RowPaths {
 public:
-    ColumnNamedPaths(const DownloadOptions& options, int column)
-        : m_options(options), m_names(options.prefix, options.extension, options.pad), m_column(column)
-    {}
+    CommandLinePaths(const DownloadOptions& options, int nameColumn)
+        : m_numbered(options.folder, options.prefix, dotted(options.extension), options.pad),
+          m_names(options.prefix, options.pad), m_folder(options.folder + QLatin1Char('/')),
+          m_end(dotted(options.extension)), m_sniff(options.sniff), m_nameColumn(nameColumn)
+    {
+        for (size_t kind = 0; kind < m_sniffedEnds.size(); ++kind)
+            m_sniffedEnds[kind] = dotted(QString(ExtensionOf(ContentKind(kind))));
+    }
 
-    void check() const override { NumberedPaths(m_options.folder, m_options.prefix, m_options.extension).check(); }
+    void check() const override { m_numbered.check(); }
 
     const QString& at(const RowReader& row, qint64 number) override
     {
-        m_path =
-            m_options.folder + QLatin1Char('/') + m_names.fromValue(row.value(m_column), row.isNull(m_column), number);
+        // The value is in hand already: only its first bytes are looked at.
+        const QString& end = m_sniff ? m_sniffedEnds[size_t(SniffContent(row.value(0)))] : m_end;
+        if (m_nameColumn < 0)
+            return m_numbered.at(number, end);
+        m_path = m_folder + m_names.fromValue(row.value(m_nameColumn), row.isNull(m_nameColumn), number, end);
         return m_path;
     }
 
 private:
-    const DownloadOptions& m_options;
+    static QString dotted(const QString& extension)
+    {
+        return extension.isEmpty() ? QString() : QLatin1Char('.') + extension;
+    }
+
+    NumberedPaths m_numbered;
     ExportNames m_names;
-    int m_column;
+    QString m_folder;
+    QString m_end;
+    std::array<QString, size_t(ContentKind::Other) + 1> m_sniffedEnds;
+    bool m_sniff;
+    int m_nameColumn; // -1: the names are numbers
     QString m_path;
 };
 
@@ -49,11 +70,11 @@ bool RunDownload(Connection& connection, const DownloadOptions& options, Transfe
     typeOut = records.field(0).type();
     if (!FieldType::isBinary(typeOut))
         return false;
+    MakeDownloadFolder(options.folder);
     Stream stream;
     stream.setType(Stream::TypeBinary);
-    NumberedPaths numbered(options.folder, options.prefix, options.extension, options.pad);
-    ColumnNamedPaths fromColumn(options, options.verify ? 2 : 1); // after the value and its hash
-    RowPaths& paths = options.nameFrom.isEmpty() ? static_cast<RowPaths&>(numbered) : fromColumn;
+    // The name column comes after the value and its hash.
+    CommandLinePaths paths(options, options.nameFrom.isEmpty() ? -1 : options.verify ? 2 : 1);
     RowRules rules;
     rules.stopAtFirstFailure = false;
     rules.hashColumn = options.verify ? 1 : -1;

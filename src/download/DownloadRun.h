@@ -9,9 +9,10 @@ class TransferObserver;
 struct DownloadOptions {
     QString table;
     QString field;
-    QString folder;
+    QString folder; // made, with its parents, when missing
     QString prefix;
-    QString extension;
+    QString extension;   // without its dot; empty: a name ends at its number or value
+    bool sniff = false;  // each file's extension told from its value's first bytes instead
     int pad = 0;         // digits of the numbers; 0: as the window numbers
     QString nameFrom;    // a column whose value names each file instead of its number
     bool verify = false; // compare each file's SHA-256 with the server's
@@ -23,6 +24,7 @@ struct DownloadOptions {
 // the run goes on; a failure of the server ends it by throwing DbError (the session is dropped),
 // the row in hand counted as failed. A failure after a stop request is the stop's doing: the run
 // ends cancelled. Returns false, writing nothing, when the field is not binary (typeOut then holds
-// its type).
+// its type). The folder is made once the field is known to be binary; a folder that cannot be
+// made throws FileError before any row.
 bool RunDownload(Connection& connection, const DownloadOptions& options, TransferReport& report,
                  TransferObserver& observer, int& typeOut);

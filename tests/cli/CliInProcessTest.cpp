@@ -34,7 +34,7 @@ TEST_F(CliInProcessTest, StatusOutputAndJson)
     const QList<StatusCase> cases{
         {{"download", "--help"}, 0, "--name-from", ""},
         {{"frobnicate"}, 2, "", "unknown command"},
-        {{"download", "Pics", "data", "/nonexistent-folder"}, 2, "", "not a folder"},
+        {{"download", "Pics", "data", files.filePath("good")}, 2, "", "not a folder"},
         {{"tables"}, 0, "apples\nmysys\nPics\n", ""},
         {{"tables", "--defaults-file", files.filePath("client.cnf")}, 0, "apples\nmysys\nPics\n", "", ""},
         {{"tables", "--defaults-file=" + files.filePath("client.cnf")}, 0, "apples\nmysys\nPics\n", "", ""},
@@ -169,8 +169,8 @@ TEST_F(CliInProcessTest, DownloadNumbersNamesAndVerifiesEveryRow)
         int failed;
     };
     const QList<Case> cases{
-        {{"rows3"}, {{"1.", "one"}, {"3.", "three"}}, 0, 0}, // a NULL uses up its number
-        {{"rows3", "--verify", "--name-from", "name"}, {{"a.", "one"}, {"c.", "three"}}, 2, 0},
+        {{"rows3"}, {{"1", "one"}, {"3", "three"}}, 0, 0}, // a NULL uses up its number
+        {{"rows3", "--verify", "--name-from", "name"}, {{"a", "one"}, {"c", "three"}}, 2, 0},
         {{"changing", "--verify"}, {}, 0, 2},
     };
     for (const Case& c : cases) {
@@ -196,10 +196,11 @@ TEST_F(CliInProcessTest, ControlCharactersInNamesAndMessagesAreShownEscaped)
         int exitCode;
         QByteArray shown; // in standard error
     };
+    const QString notAFolder = writeFile(out.filePath("no\x1b]0;where\x07"), "a file");
     const QList<Case> cases{
         {{"download", "named", "data", out.path(), "--name-from", "name", "--json"}, 1, "\\x1b[2Jnnn"},
         {{"download", "named", "data", out.path(), "--name-from", "name", "--json"}, 1, "nn\\t\\u009bé"},
-        {{"download", "named", "data", "/no\x1b]0;where\x07"}, 2, "\"/no\\x1b]0;where\\x07\" is not a folder"},
+        {{"download", "named", "data", notAFolder}, 2, "/no\\x1b]0;where\\x07\" is not a folder"},
     };
     for (const Case& c : cases) {
         const Outcome result = run(c.arguments);

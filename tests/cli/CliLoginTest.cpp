@@ -501,7 +501,7 @@ TEST_F(CliLoginRunTest, LocalhostWithAPortIsTcp)
                                    {{"MYSQL_PWD", values.password}, {"MYSQL_UNIX_PORT", socket}});
         const std::string label = c.arguments.join(' ').toStdString();
         EXPECT_EQ(result.exitCode, 0) << label << result.err.constData();
-        const QByteArray host = readFile(out.filePath("1."));
+        const QByteArray host = readFile(out.filePath("1"));
         EXPECT_EQ(host.startsWith("localhost:"), c.tcp) << label << ": " << host.constData();
         EXPECT_EQ(host == "localhost", !c.tcp) << label << ": " << host.constData();
     }

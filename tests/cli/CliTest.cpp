@@ -103,7 +103,7 @@ TEST_F(CliTest, InterruptLeavesNoPartialFileOrRow)
     // Every file and every row is whole: the first ones, in order.
     const QMap<QString, QByteArray> written = filesBelow(out.path());
     for (const auto& [name, bytes] : written.asKeyValueRange()) {
-        const int row = name.chopped(1).toInt(); // "<n>."
+        const int row = name.toInt(); // "<n>"
         EXPECT_EQ(bytes, patterned(100000 + row - 1, row - 1)) << name.toStdString();
     }
     EXPECT_EQ(column("SELECT data FROM target ORDER BY id"), sent.mid(0, column("SELECT data FROM target").size()));
