@@ -28,3 +28,13 @@ int Transfer::finish(const QString& fatal)
         return ExitStatus::Interrupted;
     return error.isEmpty() && report.failures.isEmpty() ? ExitStatus::Done : ExitStatus::SomeFailed;
 }
+
+int NotStarted(const Arguments& arguments, const QString& error, bool shown)
+{
+    if (!shown)
+        PrintError(error);
+    if (arguments.has(QStringLiteral("json")))
+        PrintOut(SummaryJson(arguments.command, TransferReport(), 0,
+                             QString(error).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+    return ExitStatus::UsageOrLogin;
+}

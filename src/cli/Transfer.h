@@ -19,3 +19,8 @@ private:
     const Arguments& m_arguments;
     ConsoleWatcher m_watcher;
 };
+
+// Ends a run that could not start (a usage error, a login refused, a check failed): the message on
+// standard error (unless it was shown already), and with --json the one object, holding the error
+// on one line. Returns status 2.
+int NotStarted(const Arguments& arguments, const QString& error, bool shown = false);

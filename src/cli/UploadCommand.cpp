@@ -1,5 +1,6 @@
 #include "base/TransferObserver.h"
 #include "cli/Arguments.h"
+#include "cli/Preflight.h"
 #include "cli/Registry.h"
 #include "cli/SessionCommand.h"
 #include "cli/Transfer.h"
@@ -43,6 +44,12 @@ public:
 
 protected:
     bool uploads() const override { return true; }
+
+    QString check(Connection& connection, const Arguments& arguments) const override
+    {
+        return CheckTarget(connection, {arguments.operands[0], arguments.operands[1], true, QString(),
+                                        arguments.has(QStringLiteral("verify"))});
+    }
 
     int work(Connection& connection, const Arguments& arguments) const override
     {
