@@ -57,7 +57,7 @@ protected:
         options.table = arguments.operands[0];
         options.field = arguments.operands[1];
         options.verify = arguments.has(QStringLiteral("verify"));
-        Transfer transfer(arguments);
+        Transfer transfer(arguments, &connection);
         try {
             RunUpload(connection, options, expandPaths(arguments), transfer.report, transfer.watcher());
         } catch (const DbError& error) {
