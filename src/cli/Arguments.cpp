@@ -27,6 +27,10 @@ public:
     {
         for (m_next = 0; m_next < m_arguments.size() && m_parsed.error.isEmpty();)
             readArgument(m_arguments[m_next++]);
+        // A script that asked for JSON reads its usage error as JSON too.
+        if (!m_parsed.error.isEmpty() &&
+            m_arguments.mid(0, m_arguments.indexOf(QStringLiteral("--"))).contains(QStringLiteral("--json")))
+            m_parsed.flags.insert(QStringLiteral("json"));
         if (m_parsed.error.isEmpty())
             readHelpCommand();
         // Asked for the help or the version, the options need not belong to the command.

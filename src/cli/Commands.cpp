@@ -5,14 +5,15 @@
 #include "cli/Output.h"
 #include "cli/PrintOut.h"
 #include "cli/Registry.h"
+#include "cli/Transfer.h"
 
 namespace {
 
-int usageError(const QString& text)
+int usageError(const Arguments& arguments, const QString& text)
 {
     PrintError(text);
     PrintError(QStringLiteral("\"ferrowind-cli --help\" lists the commands and options"));
-    return ExitStatus::UsageOrLogin;
+    return NotStarted(arguments, text, true);
 }
 
 } // namespace
@@ -20,7 +21,7 @@ int usageError(const QString& text)
 int RunCommand(const Arguments& parsed)
 {
     if (!parsed.error.isEmpty())
-        return usageError(parsed.error);
+        return usageError(parsed, parsed.error);
     if (parsed.has(QStringLiteral("version"))) {
         PrintOut(VersionLine().toUtf8());
         return ExitStatus::Done;
@@ -28,19 +29,19 @@ int RunCommand(const Arguments& parsed)
     if (parsed.has(QStringLiteral("help"))) {
         const QString help = HelpText(parsed.command);
         if (help.isEmpty())
-            return usageError(QStringLiteral("unknown command \"%1\"").arg(parsed.command));
+            return usageError(parsed, QStringLiteral("unknown command \"%1\"").arg(parsed.command));
         PrintOut(help.toUtf8());
         return ExitStatus::Done;
     }
     if (parsed.command.isEmpty())
-        return usageError(QStringLiteral("no command given"));
+        return usageError(parsed, QStringLiteral("no command given"));
     const Command* command = FindCommand(parsed.command);
     if (!command)
-        return usageError(QStringLiteral("unknown command \"%1\"").arg(parsed.command));
+        return usageError(parsed, QStringLiteral("unknown command \"%1\"").arg(parsed.command));
     if (const QString problem = command->checkOperands(parsed); !problem.isEmpty())
-        return usageError(problem);
+        return usageError(parsed, problem);
     Arguments arguments = parsed;
     if (const QString problem = ReadValues(*command, arguments); !problem.isEmpty())
-        return usageError(problem);
+        return usageError(parsed, problem);
     return command->run(arguments);
 }

@@ -98,7 +98,8 @@ const OptionGroup& OutputOptions()
         QStringLiteral("Output:"),
         {
             {QStringLiteral("json"), QChar(), ValueKind::Flag, QString(),
-             QStringLiteral("one summary object on standard output")},
+             QStringLiteral("one JSON object on standard output, errors included:\n"
+                            "  a record per item, then the summary")},
             {QStringLiteral("quiet"), QLatin1Char('q'), ValueKind::Flag, QString(),
              QStringLiteral("no progress and no summary on standard error")},
             {QStringLiteral("help"), QChar(), ValueKind::Flag, QString(), QStringLiteral("this text")},

@@ -1,5 +1,6 @@
 #include "base/FileError.h"
 #include "cli/Arguments.h"
+#include "cli/Preflight.h"
 #include "cli/Registry.h"
 #include "cli/SessionCommand.h"
 #include "cli/Transfer.h"
@@ -68,6 +69,14 @@ public:
     }
 
 protected:
+    QString check(Connection& connection, const Arguments& arguments) const override
+    {
+        if (QString problem = CheckFolder(arguments.operands[2]); !problem.isEmpty())
+            return problem;
+        return CheckTarget(connection, {arguments.operands[0], arguments.operands[1], false,
+                                        arguments.value(QStringLiteral("name-from"))});
+    }
+
     int work(Connection& connection, const Arguments& arguments) const override
     {
         DownloadOptions options;

@@ -1,6 +1,7 @@
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
 #include "cli/NameList.h"
+#include "cli/Preflight.h"
 #include "cli/Registry.h"
 #include "cli/SessionCommand.h"
 #include "schema/Schema.h"
@@ -22,6 +23,11 @@ public:
     {}
 
 protected:
+    QString check(Connection& connection, const Arguments& arguments) const override
+    {
+        return CheckTable(connection, arguments.operands[0]);
+    }
+
     int work(Connection& connection, const Arguments& arguments) const override
     {
         PrintNames(Schema::fieldNames(connection, arguments.operands[0]), arguments.has(QStringLiteral("json")));

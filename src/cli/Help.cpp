@@ -11,7 +11,9 @@ constexpr qsizetype HelpColumn = 28;
 
 const char* const ExitStatusHelp = R"(
 Exit status: 0 all done, 1 some rows or files failed (each reported on standard
-error), 2 usage or login error, 130 interrupted (Ctrl-C, SIGTERM or SIGHUP).
+error), 2 nothing could start (usage, login, or a table, field or folder that
+cannot do, checked before the first row), 130 interrupted (Ctrl-C, SIGTERM or
+SIGHUP).
 )";
 
 // "  label    help", the help's further lines under its first.

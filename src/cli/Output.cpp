@@ -2,6 +2,7 @@
 
 #include "base/Cancel.h"
 #include "base/ShownText.h"
+#include "cli/ItemLog.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -58,6 +59,8 @@ ConsoleWatcher::~ConsoleWatcher()
 
 void ConsoleWatcher::moved(const TransferReport& report)
 {
+    if (m_items)
+        m_items->moved(report);
     if (!m_showProgress)
         return;
     const qint64 now = m_clock.elapsed();
@@ -79,6 +82,14 @@ void ConsoleWatcher::failed(const TransferFailure& failure)
 {
     finish();
     PrintError(failure.item + QStringLiteral(": ") + failure.reason);
+    if (m_items)
+        m_items->failed(failure);
+}
+
+void ConsoleWatcher::stored(const QString& item)
+{
+    if (m_items)
+        m_items->stored(item);
 }
 
 bool ConsoleWatcher::shouldStop()
@@ -125,5 +136,10 @@ QByteArray SummaryJson(const QString& command, const TransferReport& report, dou
     };
     if (!error.isEmpty())
         summary.insert(QStringLiteral("error"), error);
-    return withControlsEscaped(QJsonDocument(summary).toJson(QJsonDocument::Compact)) + '\n';
+    return JsonText(summary) + '\n';
+}
+
+QByteArray JsonText(const QJsonObject& object)
+{
+    return withControlsEscaped(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }

@@ -3,6 +3,9 @@
 #include "base/TransferObserver.h"
 
 #include <QElapsedTimer>
+#include <QJsonObject>
+
+class ItemLog;
 
 // Shows a transfer as it goes: each failure on standard error at once; rows, bytes, rate and the
 // file in hand on one line of standard error when it is a terminal and not quieted. The transfer
@@ -13,12 +16,16 @@ public:
     ~ConsoleWatcher() override;
     void moved(const TransferReport& report) override;
     void failed(const TransferFailure& failure) override;
+    void stored(const QString& item) override;
     bool shouldStop() override;
     double seconds() const { return double(m_clock.elapsed()) / 1000.0; }
     // Ends the progress line, so that what follows starts on a line of its own.
     void finish();
+    // Where each item is recorded as it ends, or null.
+    void setItems(ItemLog* items) { m_items = items; }
 
 private:
+    ItemLog* m_items = nullptr;
     bool m_showProgress;
     bool m_lineShown = false;
     QElapsedTimer m_clock;
@@ -32,5 +39,8 @@ QString SummaryLine(const QString& command, const TransferReport& report, double
 // cancelled, seconds, and error when the run could not go on.
 QByteArray SummaryJson(const QString& command, const TransferReport& report, double seconds,
                        const QString& error = QString());
+
+// The object as one line of JSON, with every control character escaped.
+QByteArray JsonText(const QJsonObject& object);
 
 void PrintError(const QString& text);

@@ -40,27 +40,33 @@ int SessionCommand::run(const Arguments& arguments) const
     } catch (const UsageError& error) {
         PrintError(error.message);
         PrintError(QStringLiteral("\"ferrowind-cli --help\" lists the commands and options"));
-        return ExitStatus::UsageOrLogin;
+        return NotStarted(arguments, error.message, true);
     } catch (const DbError& error) {
         if (Cancel::requested())
             return Transfer(arguments).finish();
         // One try, as the login says: a refused certificate never falls back to a plain session.
         PrintError(QStringLiteral("login failed: ") + error.message() +
                    (resolved ? QLatin1Char('\n') + DescribeLogin(login) : QString()));
-        if (arguments.has(QStringLiteral("json")))
-            PrintOut(SummaryJson(arguments.command, TransferReport(), 0,
-                                 QStringLiteral("login failed: ") +
-                                     error.message().replace(QLatin1Char('\n'), QLatin1Char(' '))));
-        return ExitStatus::UsageOrLogin;
+        return NotStarted(arguments, QStringLiteral("login failed: ") + error.message(), true);
     }
 
     const SessionCutOff cutOff(connection);
+    try {
+        if (const QString problem = check(connection, arguments); !problem.isEmpty())
+            return NotStarted(arguments, problem);
+    } catch (const DbError& error) {
+        if (Cancel::requested())
+            return Transfer(arguments).finish();
+        return NotStarted(arguments, error.message());
+    }
     try {
         return work(connection, arguments);
     } catch (const DbError& error) {
         if (Cancel::requested())
             return Transfer(arguments).finish();
         PrintError(error.message());
+        if (arguments.has(QStringLiteral("json")))
+            PrintOut(SummaryJson(arguments.command, TransferReport(), 0, error.message()));
         return ExitStatus::SomeFailed;
     }
 }

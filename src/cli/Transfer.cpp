@@ -7,9 +7,12 @@
 
 #include <cstdio>
 
-Transfer::Transfer(const Arguments& arguments)
-    : m_arguments(arguments), m_watcher(!arguments.has(QStringLiteral("quiet")))
-{}
+Transfer::Transfer(const Arguments& arguments, Connection* uploadSession)
+    : m_arguments(arguments), m_watcher(!arguments.has(QStringLiteral("quiet"))),
+      m_items(arguments.has(QStringLiteral("json")), report, uploadSession)
+{
+    m_watcher.setItems(&m_items);
+}
 
 int Transfer::finish(const QString& fatal)
 {
@@ -23,8 +26,18 @@ int Transfer::finish(const QString& fatal)
     if (!m_arguments.has(QStringLiteral("quiet")) || report.cancelled)
         std::fprintf(stderr, "%s\n", SummaryLine(m_arguments.command, report, seconds).toLocal8Bit().constData());
     if (m_arguments.has(QStringLiteral("json")))
-        PrintOut(SummaryJson(m_arguments.command, report, seconds, error));
+        PrintOut(m_items.close() + SummaryJson(m_arguments.command, report, seconds, error).mid(1));
     if (report.cancelled)
         return ExitStatus::Interrupted;
     return error.isEmpty() && report.failures.isEmpty() ? ExitStatus::Done : ExitStatus::SomeFailed;
+}
+
+int NotStarted(const Arguments& arguments, const QString& error, bool shown)
+{
+    if (!shown)
+        PrintError(error);
+    if (arguments.has(QStringLiteral("json")))
+        PrintOut(SummaryJson(arguments.command, TransferReport(), 0,
+                             QString(error).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+    return ExitStatus::UsageOrLogin;
 }

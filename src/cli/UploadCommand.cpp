@@ -2,6 +2,7 @@
 #include "base/TransferObserver.h"
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
+#include "cli/Preflight.h"
 #include "cli/PrintOut.h"
 #include "cli/Registry.h"
 #include "cli/SessionCommand.h"
@@ -90,6 +91,18 @@ public:
 protected:
     bool uploads() const override { return true; }
 
+    // The table, the field and the --set and --name-to columns, before any file is read: a column
+    // the table lacks is the command line's mistake, and nothing is stored.
+    QString check(Connection& connection, const Arguments& arguments) const override
+    {
+        if (QString problem = CheckTarget(connection, {arguments.operands[0], arguments.operands[1], true, QString(),
+                                                       arguments.has(QStringLiteral("verify"))});
+            !problem.isEmpty())
+            return problem;
+        QString unused;
+        return UploadColumnsProblem(connection, optionsOf(arguments, unused));
+    }
+
     int work(Connection& connection, const Arguments& arguments) const override
     {
         QString unused;
@@ -99,13 +112,8 @@ protected:
             const bool nameTo = !options.nameColumn.isEmpty();
             options.dryRun = [nameTo, json](const PlannedFile& file) { printPlan(file, nameTo, json); };
         }
-        Transfer transfer(arguments);
+        Transfer transfer(arguments, &connection);
         try {
-            // A column the table lacks is the command line's mistake: nothing is stored.
-            if (const QString problem = UploadColumnsProblem(connection, options); !problem.isEmpty()) {
-                transfer.finish(problem);
-                return ExitStatus::UsageOrLogin;
-            }
             TransferObserver noProgress;
             const QList<UploadItem> items =
                 UploadItems(arguments.operands.mid(2), arguments.value(QStringLiteral("pattern"), QStringLiteral("*")),

@@ -42,8 +42,8 @@ TEST_F(CliInProcessTest, StatusOutputAndJson)
         {{"download", "Pics", "data", files.path(), "--pad", "-1"}, 2, "", "--pad takes a number"},
         {{"download", "Pics", "data", files.path(), "--pattern", "*"}, 2, "", "does not belong to \"download\""},
         {{"fields", "Pics", "--json"}, 0, "[\"data\",\"id\",\"name\"]", ""},
-        {{"download", "Pics", "name", files.path()}, 1, "", "does not appear to be a blob.\n\n"},
-        {{"download", "nosuch", "data", files.path(), "--json"}, 1, "\"error\":", "nosuch"},
+        {{"download", "Pics", "name", files.path()}, 2, "", "does not appear to be a blob.\n\n"},
+        {{"download", "nosuch", "data", files.path(), "--json"}, 2, "\"error\":", "nosuch"},
         {{"upload", "Pics", "data", files.filePath("good"), files.filePath("gone"), "--json"},
          1,
          "\"failed\":[{\"item\":\"" + files.filePath("gone").toUtf8() + "\",\"reason\":\"the file is not there\"}]",
@@ -93,7 +93,8 @@ TEST_F(CliInProcessTest, DownloadUploadDownloadIsByteIdentical)
 
 TEST_F(CliInProcessTest, NamesFromAColumnStayInsideTheFolderAndNeverOverwrite)
 {
-    sql("CREATE TABLE named (id INT AUTO_INCREMENT PRIMARY KEY, name VARBINARY(100), data LONGBLOB)");
+    sql("CREATE TABLE named (id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(100) CHARACTER SET utf8mb4, data "
+        "LONGBLOB)");
     const QList<std::pair<QByteArray, QByteArray>> rows{{"../x", "1"},
                                                         {"a/b", "2"},
                                                         {"", "3"},
@@ -141,7 +142,7 @@ TEST_F(CliInProcessTest, VerifyCatchesAValueTheServerChanged)
         int failed;
         int rows;
     };
-    for (const Case& c : {Case{"plain", 0, 2, 0, 2}, Case{"altered", 1, 0, 2, 2}, Case{"keyless", 1, 0, 0, 0}}) {
+    for (const Case& c : {Case{"plain", 0, 2, 0, 2}, Case{"altered", 1, 0, 2, 2}, Case{"keyless", 2, 0, 0, 0}}) {
         const Outcome upload = run({"upload", c.table, "data", files.path(), "--verify", "--json"});
         EXPECT_EQ(upload.exitCode, c.exitCode) << c.table << upload.err.constData();
         EXPECT_EQ(upload.json()["verified"].toInt(), c.verified) << c.table;
@@ -188,7 +189,7 @@ TEST_F(CliInProcessTest, DownloadNumbersNamesAndVerifiesEveryRow)
 TEST_F(CliInProcessTest, ControlCharactersInNamesAndMessagesAreShownEscaped)
 {
     // A name too long for the file system fails its row, and the message quotes it.
-    sql("CREATE TABLE named (name VARBINARY(400), data LONGBLOB)");
+    sql("CREATE TABLE named (name VARCHAR(400) CHARACTER SET utf8mb4, data LONGBLOB)");
     sql("INSERT INTO named VALUES (CONCAT(X'1b5b324a', REPEAT('n', 300), X'09c29bc3a9'), 'x')");
     QTemporaryDir out;
     struct Case {
