@@ -141,20 +141,20 @@ TEST_F(CliChecksTest, EveryWayOutPrintsOneJsonObject)
          {QJsonObject{
               {"status", "done"},
               {"row", 1},
-              {"file", out.filePath("01.")},
+              {"file", out.filePath("01")},
               {"bytes", 5},
               {"sha256", QString::fromLatin1(QCryptographicHash::hash("first", QCryptographicHash::Sha256).toHex())}},
           QJsonObject{{"status", "skipped"}, {"row", 2}, {"reason", "the value is NULL"}},
           QJsonObject{
               {"status", "done"},
               {"row", 3},
-              {"file", out.filePath("03.")},
+              {"file", out.filePath("03")},
               {"bytes", 5},
               {"sha256", QString::fromLatin1(QCryptographicHash::hash("third", QCryptographicHash::Sha256).toHex())}},
           QJsonObject{
               {"status", "done"},
               {"row", 4},
-              {"file", out.filePath("04.")},
+              {"file", out.filePath("04")},
               {"bytes", 5},
               {"sha256", QString::fromLatin1(QCryptographicHash::hash("bytes", QCryptographicHash::Sha256).toHex())}}}},
     };

@@ -451,7 +451,7 @@ TEST_F(CliLoginRunTest, SavedLoginWithNoneSavedIsAUsageError)
 {
     const Outcome result = run({"tables", "--saved-login", "--json"}, {});
     EXPECT_EQ(result.exitCode, 2);
-    EXPECT_EQ(result.out, QByteArray());
+    EXPECT_EQ(result.json()["error"].toString(), "--saved-login: the login window has saved no login yet");
     EXPECT_EQ(result.err, "ferrowind-cli: --saved-login: the login window has saved no login yet\n"
                           "ferrowind-cli: \"ferrowind-cli --help\" lists the commands and options\n");
 }
