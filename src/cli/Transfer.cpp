@@ -32,12 +32,26 @@ int Transfer::finish(const QString& fatal)
     return error.isEmpty() && report.failures.isEmpty() ? ExitStatus::Done : ExitStatus::SomeFailed;
 }
 
+namespace {
+
+// A message of several lines (the library's words, then a hint) as the summary's one line: each
+// line a sentence of its own.
+QString oneLine(const QString& message)
+{
+    QStringList lines = message.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+        if (!lines[i].endsWith(QLatin1Char('.')))
+            lines[i] += QLatin1Char('.');
+    return lines.join(QLatin1Char(' '));
+}
+
+} // namespace
+
 int NotStarted(const Arguments& arguments, const QString& error, bool shown)
 {
     if (!shown)
         PrintError(error);
     if (arguments.has(QStringLiteral("json")))
-        PrintOut(SummaryJson(arguments.command, TransferReport(), 0,
-                             QString(error).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+        PrintOut(SummaryJson(arguments.command, TransferReport(), 0, oneLine(error)));
     return ExitStatus::UsageOrLogin;
 }

@@ -435,7 +435,8 @@ TEST_F(CliLoginRunTest, TheOptionFilesLoginAndAFailureNamesItsSources)
         run({"tables", "-h", values.server, "-P", values.port, "--defaults-extra-file", extra, "--json"}, {});
     EXPECT_EQ(wrong.exitCode, 2);
     // The hint after the server's words (the session was plain) stays on the summary's one line.
-    EXPECT_TRUE(wrong.json()["error"].toString().contains("not encrypted")) << wrong.out.constData();
+    EXPECT_TRUE(wrong.json()["error"].toString().contains("(using password: YES). This session was not encrypted"))
+        << wrong.out.constData();
     EXPECT_FALSE(wrong.json()["error"].toString().contains("\n")) << wrong.out.constData();
     EXPECT_EQ(sourceLines(wrong.err),
               (QStringList{"  host: " + values.server + " (command line)", "  port: " + values.port + " (command line)",
