@@ -5,11 +5,27 @@
 #include "cli/SessionCommand.h"
 #include "cli/Transfer.h"
 #include "db/DbError.h"
+#include "db/SqlCondition.h"
 #include "download/BlobExport.h"
 #include "download/DownloadFolder.h"
 #include "download/DownloadRun.h"
 
 namespace {
+
+// The rows --where and --order-by select: a trailing " DESC" or " ASC" is the direction, the rest
+// the column.
+void selectRows(const Arguments& arguments, DownloadOptions& options)
+{
+    options.where = arguments.value(QStringLiteral("where"));
+    QString order = arguments.value(QStringLiteral("order-by")).trimmed();
+    for (const QLatin1String direction : {QLatin1String(" desc"), QLatin1String(" asc")})
+        if (order.endsWith(direction, Qt::CaseInsensitive)) {
+            options.descending = direction == QLatin1String(" desc");
+            order = order.chopped(direction.size()).trimmed();
+            break;
+        }
+    options.orderBy = order;
+}
 
 class Download : public SessionCommand {
 public:
@@ -51,6 +67,14 @@ public:
                   {QStringLiteral("verify"), QChar(), ValueKind::Flag, QString(),
                    QStringLiteral("check each file's SHA-256 against the server's SHA2() of\n"
                                   "  the value; a file that differs is not kept and its row fails")},
+                  {QStringLiteral("where"), QChar(), ValueKind::Text, QStringLiteral("CONDITION"),
+                   QStringLiteral("only the rows where the SQL CONDITION holds, as\n"
+                                  "  \"WHERE (CONDITION)\"; numbers count these rows from 1.\n"
+                                  "  Outside quotes it holds no \";\", no comment (\"#\", \"-- \",\n"
+                                  "  \"/*\"), no \"?\", and its parentheses pair up")},
+                  {QStringLiteral("order-by"), QChar(), ValueKind::Text, QStringLiteral("COLUMN"),
+                   QStringLiteral("number the rows in COLUMN's ascending order; \"COLUMN DESC\"\n"
+                                  "  for descending")},
               },
           })
     {}
@@ -65,6 +89,15 @@ public:
             if (arguments.value(option).contains(QLatin1Char('/')))
                 return QStringLiteral("--%1 \"%2\" holds a \"/\": it names files inside DIR, not folders")
                     .arg(option, arguments.value(option));
+        if (arguments.has(QStringLiteral("where")))
+            if (const QString problem = ConditionProblem(arguments.value(QStringLiteral("where"))); !problem.isEmpty())
+                return QStringLiteral("--where \"%1\" %2").arg(arguments.value(QStringLiteral("where")), problem);
+        if (arguments.has(QStringLiteral("order-by"))) {
+            DownloadOptions options;
+            selectRows(arguments, options);
+            if (options.orderBy.isEmpty())
+                return QStringLiteral("--order-by takes a column");
+        }
         return DownloadFolderProblem(arguments.operands[2]);
     }
 
@@ -73,8 +106,16 @@ protected:
     {
         if (QString problem = CheckFolder(arguments.operands[2]); !problem.isEmpty())
             return problem;
-        return CheckTarget(connection, {arguments.operands[0], arguments.operands[1], false,
-                                        arguments.value(QStringLiteral("name-from"))});
+        DownloadOptions options;
+        options.table = arguments.operands[0];
+        options.field = arguments.operands[1];
+        selectRows(arguments, options);
+        if (QString problem =
+                CheckTarget(connection, {arguments.operands[0], arguments.operands[1], false,
+                                         arguments.value(QStringLiteral("name-from")), false, options.orderBy});
+            !problem.isEmpty() || options.where.isEmpty())
+            return problem;
+        return CheckCondition(connection, DownloadStatement(options), options.where);
     }
 
     int work(Connection& connection, const Arguments& arguments) const override
@@ -92,6 +133,7 @@ protected:
         options.pad = arguments.number(QStringLiteral("pad"));
         options.nameFrom = arguments.value(QStringLiteral("name-from"));
         options.verify = arguments.has(QStringLiteral("verify"));
+        selectRows(arguments, options);
         Transfer transfer(arguments);
         try {
             int type = 0;

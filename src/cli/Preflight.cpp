@@ -137,6 +137,8 @@ QString CheckTarget(Connection& connection, const TransferTarget& target)
                 .arg(names->name)
                 .arg(names->type);
     }
+    if (!target.orderBy.isEmpty() && !find(columns, target.orderBy))
+        return noField(target.table, target.orderBy, columns, QStringLiteral(" for --order-by"));
     if (target.upload && target.verify) {
         RecordSet key = connection.execute(Statements::autoIncrementColumn(SqlName(target.table)));
         if (key.eof())
@@ -167,4 +169,16 @@ QString CheckFolder(const QString& folder)
                    ? QStringLiteral("cannot create files in \"%1\": %2").arg(folder, reason)
                    : QStringLiteral("cannot make the folder \"%1\" in \"%2\": %3").arg(folder, existing, reason);
     return QString();
+}
+
+QString CheckCondition(Connection& connection, const QString& sql, const QString& condition)
+{
+    try {
+        RecordSet records;
+        records.open(sql, connection); // prepares only
+        records.close();
+        return QString();
+    } catch (const DbError& error) {
+        return QStringLiteral("the server refuses --where \"%1\": %2").arg(condition, error.message());
+    }
 }

@@ -12,14 +12,20 @@ QString fieldList(const SqlName& table)
     return QStringLiteral("SELECT * FROM ") + table.quoted();
 }
 
-QString selectValues(const SqlName& table, const SqlName& field, bool withHash, const SqlName& nameColumn)
+QString selectValues(const SqlName& table, const SqlName& field, bool withHash, const SqlName& nameColumn,
+                     const QString& condition, const SqlName& orderBy, bool descending)
 {
     QString sql = QStringLiteral("Select ") + field.quoted();
     if (withHash)
         sql += QStringLiteral(", SHA2(") + field.quoted() + QStringLiteral(", 256)");
     if (!nameColumn.isEmpty())
         sql += QStringLiteral(", ") + nameColumn.quoted();
-    return sql + QStringLiteral(" FROM ") + table.quoted();
+    sql += QStringLiteral(" FROM ") + table.quoted();
+    if (!condition.isEmpty())
+        sql += QStringLiteral(" WHERE (") + condition + QLatin1Char(')');
+    if (!orderBy.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + orderBy.quoted() + (descending ? QStringLiteral(" DESC") : QString());
+    return sql;
 }
 
 QString insertValue(const SqlName& database, const SqlName& table, const SqlName& field, const QList<SqlName>& others)

@@ -17,9 +17,12 @@ QString tableList();
 QString fieldList(const SqlName& table);
 
 // "Select `field` FROM `table`": the field of every row, field 0. With withHash, the server's
-// SHA-256 of it in hex follows as field 1; with a nameColumn, that column comes last.
+// SHA-256 of it in hex follows as field 1; with a nameColumn, that column comes last. A condition
+// (the user's own SQL, checked by ConditionProblem) selects rows: "WHERE (condition)"; an orderBy
+// column orders them: "ORDER BY `column`", with " DESC" when descending.
 QString selectValues(const SqlName& table, const SqlName& field, bool withHash = false,
-                     const SqlName& nameColumn = SqlName());
+                     const SqlName& nameColumn = SqlName(), const QString& condition = QString(),
+                     const SqlName& orderBy = SqlName(), bool descending = false);
 
 // "INSERT INTO `database`.`table` (`field`) VALUES (?)", the value its one parameter; without a
 // database, the table of the session's database. Other columns follow the field, each with a

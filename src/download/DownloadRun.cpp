@@ -60,11 +60,17 @@ private:
 
 } // namespace
 
+QString DownloadStatement(const DownloadOptions& options)
+{
+    return Statements::selectValues(SqlName(options.table), SqlName(options.field), options.verify,
+                                    SqlName(options.nameFrom), options.where, SqlName(options.orderBy),
+                                    options.descending);
+}
+
 bool RunDownload(Connection& connection, const DownloadOptions& options, TransferReport& report,
                  TransferObserver& observer, int& typeOut)
 {
-    const QString sql = Statements::selectValues(SqlName(options.table), SqlName(options.field), options.verify,
-                                                 SqlName(options.nameFrom));
+    const QString sql = DownloadStatement(options);
     RecordSet records;
     records.open(sql, connection); // prepares only: the type is known before any row is read
     typeOut = records.field(0).type();

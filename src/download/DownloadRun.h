@@ -16,7 +16,14 @@ struct DownloadOptions {
     int pad = 0;         // digits of the numbers; 0: as the window numbers
     QString nameFrom;    // a column whose value names each file instead of its number
     bool verify = false; // compare each file's SHA-256 with the server's
+    QString where;       // the user's condition selecting rows (see ConditionProblem), or empty
+    QString orderBy;     // a column ordering the rows, or empty: as the server gives them
+    bool descending = false;
 };
+
+// The download's statement: the field, its hash with verify, the name column, then the condition
+// and the order. Numbers count its rows from 1 in the order they come.
+QString DownloadStatement(const DownloadOptions& options);
 
 // The download of the command line, through the window's loop (download/SaveRows): the window's
 // numbering, type check and atomic files, plus names from a column, padding, verification and
