@@ -1,5 +1,7 @@
 #pragma once
 
+#include "download/SaveRows.h"
+
 #include <QString>
 
 class Connection;
@@ -16,6 +18,10 @@ struct DownloadOptions {
     int pad = 0;         // digits of the numbers; 0: as the window numbers
     QString nameFrom;    // a column whose value names each file instead of its number
     bool verify = false; // compare each file's SHA-256 with the server's
+    // Leave a file that holds the value already (see RowRules).
+    bool skipExisting = false;
+    // Set: a dry run. Nothing is written and the folder is not made; each row is told here.
+    std::function<void(const PlannedRow&)> dryRun = {};
 };
 
 // The download of the command line, through the window's loop (download/SaveRows): the window's
@@ -24,7 +30,7 @@ struct DownloadOptions {
 // the run goes on; a failure of the server ends it by throwing DbError (the session is dropped),
 // the row in hand counted as failed. A failure after a stop request is the stop's doing: the run
 // ends cancelled. Returns false, writing nothing, when the field is not binary (typeOut then holds
-// its type). The folder is made once the field is known to be binary; a folder that cannot be
-// made throws FileError before any row.
+// its type). The folder is made once the field is known to be binary (not in a dry run); a folder
+// that cannot be made throws FileError before any row.
 bool RunDownload(Connection& connection, const DownloadOptions& options, TransferReport& report,
                  TransferObserver& observer, int& typeOut);
