@@ -14,6 +14,7 @@ struct TransferReport {
     qint64 files = 0; // files written (download) or read into a row (upload)
     qint64 bytes = 0;
     qint64 skipped = 0;  // NULL values, empty files
+    QString skipReason;  // why the item just counted in skipped was; empty: a NULL value, an empty file
     qint64 verified = 0; // files whose SHA-256 matched the server's
     QList<TransferFailure> failures;
     bool cancelled = false;

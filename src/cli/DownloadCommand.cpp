@@ -1,6 +1,8 @@
 #include "base/FileError.h"
+#include "base/ShownText.h"
 #include "cli/Arguments.h"
 #include "cli/Preflight.h"
+#include "cli/PrintOut.h"
 #include "cli/Registry.h"
 #include "cli/SessionCommand.h"
 #include "cli/Transfer.h"
@@ -9,6 +11,8 @@
 #include "download/BlobExport.h"
 #include "download/DownloadFolder.h"
 #include "download/DownloadRun.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -25,6 +29,22 @@ void selectRows(const Arguments& arguments, DownloadOptions& options)
             break;
         }
     options.orderBy = order;
+}
+
+// A dry run's line for a row: on standard output, or beside the one JSON object on standard error.
+void printPlan(const PlannedRow& row, bool json)
+{
+    const QString line =
+        row.skipped.isEmpty()
+            ? QStringLiteral("would write \"%1\" (row %2, %3 bytes)").arg(row.path).arg(row.number).arg(row.bytes)
+        : row.path.isEmpty()
+            ? QStringLiteral("would skip row %1: %2").arg(row.number).arg(row.skipped)
+            : QStringLiteral("would skip \"%1\" (row %2): %3").arg(row.path).arg(row.number).arg(row.skipped);
+    const QByteArray text = ShownText(line).toUtf8() + '\n';
+    if (json)
+        std::fputs(text.constData(), stderr);
+    else
+        PrintOut(text);
 }
 
 class Download : public SessionCommand {
@@ -75,6 +95,17 @@ public:
                   {QStringLiteral("order-by"), QChar(), ValueKind::Text, QStringLiteral("COLUMN"),
                    QStringLiteral("number the rows in COLUMN's ascending order; \"COLUMN DESC\"\n"
                                   "  for descending")},
+                  {QStringLiteral("skip-existing"), QChar(), ValueKind::Flag, QString(),
+                   QStringLiteral("leave each file that holds its row's value already:\n"
+                                  "  the same size and, with --verify, the same SHA-256\n"
+                                  "  as the server's; it is counted as skipped (\"already\n"
+                                  "  there\"), so that a download run again writes only\n"
+                                  "  what is missing or differs")},
+                  {QStringLiteral("dry-run"), QChar(), ValueKind::Flag, QString(),
+                   QStringLiteral("write nothing and make no folder: name each file\n"
+                                  "  that would be written, with its row and size, and\n"
+                                  "  each row that would be skipped and why, on standard\n"
+                                  "  output (standard error with --json)")},
               },
           })
     {}
@@ -134,6 +165,11 @@ protected:
         options.nameFrom = arguments.value(QStringLiteral("name-from"));
         options.verify = arguments.has(QStringLiteral("verify"));
         selectRows(arguments, options);
+        options.skipExisting = arguments.has(QStringLiteral("skip-existing"));
+        if (arguments.has(QStringLiteral("dry-run"))) {
+            const bool json = arguments.has(QStringLiteral("json"));
+            options.dryRun = [json](const PlannedRow& row) { printPlan(row, json); };
+        }
         Transfer transfer(arguments);
         try {
             int type = 0;

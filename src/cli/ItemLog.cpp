@@ -76,12 +76,18 @@ void ItemLog::moved(const TransferReport& report)
         flush();
         m_skipped = report.skipped;
         // An upload has moved on to its next file when it reports the empty one skipped.
-        if (m_session)
+        if (m_session) {
             write({{Status, QStringLiteral("skipped")}, {File, m_current}, {Reason, QStringLiteral("empty file")}});
-        else
-            write({{Status, QStringLiteral("skipped")},
-                   {QStringLiteral("row"), report.rows},
-                   {Reason, QStringLiteral("the value is NULL")}});
+        } else {
+            // A download tells at once why it skipped its row; only a value's file has a name.
+            QJsonObject record{
+                {Status, QStringLiteral("skipped")},
+                {QStringLiteral("row"), report.rows},
+                {Reason, report.skipReason.isEmpty() ? QStringLiteral("the value is NULL") : report.skipReason}};
+            if (!report.current.isEmpty())
+                record.insert(File, report.current);
+            write(record);
+        }
     }
     m_current = report.current;
 }

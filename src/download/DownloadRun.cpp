@@ -76,7 +76,8 @@ bool RunDownload(Connection& connection, const DownloadOptions& options, Transfe
     typeOut = records.field(0).type();
     if (!FieldType::isBinary(typeOut))
         return false;
-    MakeDownloadFolder(options.folder);
+    if (!options.dryRun)
+        MakeDownloadFolder(options.folder);
     Stream stream;
     stream.setType(Stream::TypeBinary);
     // The name column comes after the value and its hash.
@@ -84,6 +85,8 @@ bool RunDownload(Connection& connection, const DownloadOptions& options, Transfe
     RowRules rules;
     rules.stopAtFirstFailure = false;
     rules.hashColumn = options.verify ? 1 : -1;
+    rules.skipExisting = options.skipExisting;
+    rules.dryRun = options.dryRun;
     SaveRows(connection, sql, stream, paths, rules, report, observer);
     records.close();
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "download/SaveRows.h"
+
 #include <QString>
 
 class Connection;
@@ -19,6 +21,10 @@ struct DownloadOptions {
     QString where;       // the user's condition selecting rows (see ConditionProblem), or empty
     QString orderBy;     // a column ordering the rows, or empty: as the server gives them
     bool descending = false;
+    // Leave a file that holds the value already (see RowRules).
+    bool skipExisting = false;
+    // Set: a dry run. Nothing is written and the folder is not made; each row is told here.
+    std::function<void(const PlannedRow&)> dryRun = {};
 };
 
 // The download's statement: the field, its hash with verify, the name column, then the condition
@@ -31,7 +37,7 @@ QString DownloadStatement(const DownloadOptions& options);
 // the run goes on; a failure of the server ends it by throwing DbError (the session is dropped),
 // the row in hand counted as failed. A failure after a stop request is the stop's doing: the run
 // ends cancelled. Returns false, writing nothing, when the field is not binary (typeOut then holds
-// its type). The folder is made once the field is known to be binary; a folder that cannot be
-// made throws FileError before any row.
+// its type). The folder is made once the field is known to be binary (not in a dry run); a folder
+// that cannot be made throws FileError before any row.
 bool RunDownload(Connection& connection, const DownloadOptions& options, TransferReport& report,
                  TransferObserver& observer, int& typeOut);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class Connection;
 class RowReader;
@@ -20,9 +21,22 @@ public:
     virtual const QString& at(const RowReader& row, qint64 number) = 0;
 };
 
+// What a dry run would do with one row.
+struct PlannedRow {
+    qint64 number = 0;
+    QString path; // empty for a NULL value
+    qint64 bytes = 0;
+    QString skipped; // why it would be left out; empty: it would be written
+};
+
 struct RowRules {
     bool stopAtFirstFailure = true; // throw at a file's failure; false: note it and go on
     int hashColumn = -1;            // the server's SHA-256 of the value, in hex; -1: none
+    // A regular file already at the row's path with the value's size (and, with a hash column, the
+    // server's SHA-256) is left as it is and counted as skipped, "already there".
+    bool skipExisting = false;
+    // Set: a dry run. No file is written; each row is told here instead.
+    std::function<void(const PlannedRow&)> dryRun = {};
 };
 
 // The download's rows: the first column of every row of the statement into the row's file, through
@@ -31,6 +45,8 @@ struct RowRules {
 // to its file in one write, straight from the client library's row, and the file appears under
 // its name only when whole; with a hash column, only when the value matches it, checked before
 // the file is touched.
+// With skipExisting, a file that holds the value already is skipped (report.skipReason says why);
+// with dryRun, nothing is written and each row is told to it, a skipped one with its reason.
 //
 // The observer is asked whether to stop before each row and before a written file is kept; a stop
 // leaves the row in hand unkept (a file written in place is finished), drops the session and ends
