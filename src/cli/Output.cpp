@@ -19,7 +19,8 @@ namespace {
 
 constexpr qint64 RedrawMilliseconds = 200;
 constexpr qint64 WaitShownAfterMilliseconds = 1000;
-constexpr int MinimumNameColumns = 8; // less shows too little of a name to tell it from another
+constexpr qint64 MinimumBytesShown = 100000; // less is the protocol's own talk
+constexpr int MinimumNameColumns = 8;        // less shows too little of a name to tell it from another
 
 QString megabytes(qint64 bytes)
 {
@@ -132,11 +133,10 @@ void ConsoleWatcher::watchWaits()
         if (waited < WaitShownAfterMilliseconds)
             continue;
         const qint64 received = sessionBytesReceived();
-        const QString bytes = m_receivedBefore >= 0 && received > m_receivedBefore
+        const QString bytes = m_receivedBefore >= 0 && received - m_receivedBefore >= MinimumBytesShown
                                   ? megabytes(received - m_receivedBefore) + QStringLiteral(" received, ")
                                   : QString();
         draw(QStringLiteral("row %1: %2%3 s").arg(m_rows + 1).arg(bytes).arg(waited / 1000), QString());
-        m_lastDrawn = m_clock.elapsed();
     }
 }
 
