@@ -116,8 +116,7 @@ TEST_F(CliTerminalTest, StopDuringALargeRow)
     const auto removeLarge = qScopeGuard([&] { QFile::remove(large); });
     sql("CREATE TABLE two (id INT PRIMARY KEY)");
     sql("INSERT INTO two VALUES (1), (2)");
-    sql(QStringLiteral("CREATE VIEW large AS SELECT IF(id = 1, 'small', LOAD_FILE('%1')) AS data FROM two ORDER BY id")
-            .arg(large));
+    sql(QStringLiteral("CREATE VIEW large AS SELECT IF(id = 1, 'small', LOAD_FILE('%1')) AS data FROM two").arg(large));
     QTemporaryDir out;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("MYSQL_PWD"), db->login().password);
