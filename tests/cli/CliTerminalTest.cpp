@@ -74,7 +74,7 @@ class CliTerminalTest : public CliFixture {};
 
 TEST_F(CliTerminalTest, ProgressFitsANarrowTerminal)
 {
-    sql("CREATE TABLE docs (id INT PRIMARY KEY, name VARCHAR(200), data LONGBLOB)");
+    sql("CREATE TABLE docs (id INT PRIMARY KEY, name VARCHAR(200) CHARACTER SET utf8mb4, data LONGBLOB)");
     const QStringList names{
         QStringLiteral("a rather long name for a product manual, second edition.pdf"),
         QStringLiteral("製品カタログ二〇二六年版の写真と仕様と価格表のすべて.pdf"),
