@@ -3,16 +3,24 @@
 #include "base/Cancel.h"
 #include "base/ShownText.h"
 #include "cli/ItemLog.h"
+#include "cli/ProgressLine.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <csignal>
 #include <cstdio>
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr qint64 RedrawMilliseconds = 200;
+constexpr qint64 WaitShownAfterMilliseconds = 1000;
+constexpr qint64 MinimumBytesShown = 100000; // less is the protocol's own talk
+constexpr int MinimumNameColumns = 8;        // less shows too little of a name to tell it from another
 
 QString megabytes(qint64 bytes)
 {
@@ -40,6 +48,31 @@ QByteArray withControlsEscaped(const QByteArray& json)
     return escaped;
 }
 
+// The counts and the file in hand in one line that fits the terminal as it is now. The last
+// column stays free: a terminal may wrap on a character written there.
+QString progressLine(const QString& counts, const QString& current)
+{
+    const int columns = StandardErrorColumns() - 1;
+    const QString name = ShownText(current);
+    const int nameColumns = columns - TerminalColumns(counts) - 2;
+    if (name.isEmpty() || nameColumns < MinimumNameColumns)
+        return ShortenedInMiddle(counts, columns);
+    return counts + QStringLiteral("  ") + ShortenedInMiddle(name, nameColumns);
+}
+
+// Bytes the session's socket received so far, or -1 when it does not tell (no session, a local
+// socket).
+qint64 sessionBytesReceived()
+{
+    const int socket = Cancel::sessionSocket.load();
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (socket < 0 || ::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) != 0 ||
+        size < socklen_t(offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received))
+        return -1;
+    return qint64(info.tcpi_bytes_received);
+}
+
 } // namespace
 
 void PrintError(const QString& text)
@@ -50,10 +83,22 @@ void PrintError(const QString& text)
 ConsoleWatcher::ConsoleWatcher(bool showProgress) : m_showProgress(showProgress && isatty(STDERR_FILENO))
 {
     m_clock.start();
+    if (m_showProgress) {
+        m_receivedBefore = sessionBytesReceived();
+        m_waits = std::thread([this] { watchWaits(); });
+    }
 }
 
 ConsoleWatcher::~ConsoleWatcher()
 {
+    if (m_waits.joinable()) {
+        {
+            const std::lock_guard lock(m_drawing);
+            m_ending = true;
+        }
+        m_wake.notify_one();
+        m_waits.join();
+    }
     finish();
 }
 
@@ -63,24 +108,51 @@ void ConsoleWatcher::moved(const TransferReport& report)
         m_items->moved(report);
     if (!m_showProgress)
         return;
+    const std::lock_guard lock(m_drawing);
     const qint64 now = m_clock.elapsed();
+    m_lastMoved = now;
+    m_rows = report.rows;
+    m_receivedBefore = sessionBytesReceived();
     if (now - m_lastDrawn < RedrawMilliseconds)
         return;
     m_lastDrawn = now;
     const double rate = now > 0 ? double(report.bytes) / 1e6 / (double(now) / 1000.0) : 0.0;
-    const QString line = QStringLiteral("%1 rows, %2, %3 MB/s  %4")
-                             .arg(report.rows)
-                             .arg(megabytes(report.bytes))
-                             .arg(rate, 0, 'f', 1)
-                             .arg(report.current);
-    std::fprintf(stderr, "\r\033[K%s", ShownText(line).toLocal8Bit().constData());
+    draw(QStringLiteral("%1 rows, %2, %3 MB/s").arg(report.rows).arg(megabytes(report.bytes)).arg(rate, 0, 'f', 1),
+         report.current);
+}
+
+void ConsoleWatcher::watchWaits()
+{
+    // The signals stay with the thread doing the transfer, as before there was this one.
+    sigset_t blocked;
+    sigfillset(&blocked);
+    pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+    std::unique_lock lock(m_drawing);
+    while (!m_wake.wait_for(lock, std::chrono::milliseconds(RedrawMilliseconds), [this] { return m_ending; })) {
+        const qint64 waited = m_clock.elapsed() - m_lastMoved;
+        if (waited < WaitShownAfterMilliseconds)
+            continue;
+        const qint64 received = sessionBytesReceived();
+        const QString bytes = m_receivedBefore >= 0 && received - m_receivedBefore >= MinimumBytesShown
+                                  ? megabytes(received - m_receivedBefore) + QStringLiteral(" received, ")
+                                  : QString();
+        draw(QStringLiteral("row %1: %2%3 s").arg(m_rows + 1).arg(bytes).arg(waited / 1000), QString());
+    }
+}
+
+void ConsoleWatcher::draw(const QString& counts, const QString& current)
+{
+    std::fprintf(stderr, "\r\033[K%s", progressLine(counts, current).toLocal8Bit().constData());
     std::fflush(stderr);
     m_lineShown = true;
 }
 
 void ConsoleWatcher::failed(const TransferFailure& failure)
 {
-    finish();
+    std::unique_lock lock(m_drawing, std::defer_lock);
+    if (m_showProgress)
+        lock.lock();
+    clear();
     PrintError(failure.item + QStringLiteral(": ") + failure.reason);
     if (m_items)
         m_items->failed(failure);
@@ -98,6 +170,14 @@ bool ConsoleWatcher::shouldStop()
 }
 
 void ConsoleWatcher::finish()
+{
+    if (!m_showProgress)
+        return;
+    const std::lock_guard lock(m_drawing);
+    clear();
+}
+
+void ConsoleWatcher::clear()
 {
     if (m_lineShown) {
         std::fputs("\r\033[K", stderr);

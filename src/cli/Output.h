@@ -4,12 +4,17 @@
 
 #include <QElapsedTimer>
 #include <QJsonObject>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 class ItemLog;
 
 // Shows a transfer as it goes: each failure on standard error at once; rows, bytes, rate and the
-// file in hand on one line of standard error when it is a terminal and not quieted. The transfer
-// stops when a stop signal came (base/Cancel.h).
+// file in hand on one line of standard error when it is a terminal and not quieted, shortened to
+// the terminal's width. While a row is long in coming (a large value arrives whole before the
+// transfer hears of it), the line says so, with the bytes received so far where the session's
+// socket tells them. The transfer stops when a stop signal came (base/Cancel.h).
 class ConsoleWatcher : public TransferObserver {
 public:
     explicit ConsoleWatcher(bool showProgress);
@@ -25,11 +30,24 @@ public:
     void setItems(ItemLog* items) { m_items = items; }
 
 private:
+    void draw(const QString& counts, const QString& current); // with m_drawing held
+    void clear();                                             // with m_drawing held
+    void watchWaits();
+
     ItemLog* m_items = nullptr;
     bool m_showProgress;
     bool m_lineShown = false;
     QElapsedTimer m_clock;
     qint64 m_lastDrawn = -1000;
+
+    // A thread of its own redraws the line while the transfer waits on a row.
+    std::mutex m_drawing;
+    std::condition_variable m_wake;
+    bool m_ending = false;
+    qint64 m_lastMoved = 0;      // when the transfer last moved on
+    qint64 m_rows = 0;           // rows done by then
+    qint64 m_receivedBefore = 0; // the socket's bytes received by then, or -1: unknown
+    std::thread m_waits;
 };
 
 // "download: 12 rows, 11 files, 3.4 MB, 1 skipped, 0 failed in 0.5 s" (and "interrupted").

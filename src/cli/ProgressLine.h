@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// Columns the text takes on a terminal: East Asian wide characters two, combining marks none.
+int TerminalColumns(const QString& text);
+
+// The text in at most columns, cut in the middle with "…" where it is too long, so that both the
+// start of a long name and its extension stay in sight.
+QString ShortenedInMiddle(const QString& text, int columns);
+
+// The columns of the terminal on standard error, asked each time since it may have been resized
+// (80 when it does not say).
+int StandardErrorColumns();
