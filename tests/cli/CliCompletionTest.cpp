@@ -116,14 +116,14 @@ TEST_F(CliCompletionTest, ZshLoadsTheFunctionAndOffersCommandsOptionsAndNames)
                                           "_describe() { print -rl -- \"${(@P)4}\" }\n"
                                           "compadd() { [[ $1 == -- ]] && shift; print -rl -- \"$@\" }\n"
                                           "_files() { print -r -- \"<files $*>\" }\n"
-                                          "words=(ferrowind-cli \"$@\"); CURRENT=$#words\n"
+                                          "words=(\"$@\"); CURRENT=$#words\n"
                                           "_ferrowind-cli\n");
     const auto zsh = [&](const QStringList& words) {
-        return runShell(
-            QStringLiteral("zsh"),
-            QStringList{QStringLiteral("-f"), QStringLiteral("-c"), script, QStringLiteral("zsh"), m_folder.path()} +
-                words,
-            environment());
+        return runShell(QStringLiteral("zsh"),
+                        QStringList{QStringLiteral("-f"), QStringLiteral("-c"), script, QStringLiteral("zsh"),
+                                    m_folder.path(), QStringLiteral(FERROWIND_CLI)} +
+                            words,
+                        environment());
     };
 
     QStringList commands;
