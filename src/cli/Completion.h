@@ -2,6 +2,7 @@
 
 #include <QString>
 
-// The bash completion of ferrowind-cli, made from the commands' and options' declarations: the
-// build writes it out (CompletionMain.cpp) for the package to install.
+// The shell completions of ferrowind-cli, made from the commands' and options' declarations: the
+// build writes them out (CompletionMain.cpp) for the package to install.
 QString BashCompletion();
+QString ZshCompletion();

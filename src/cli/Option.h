@@ -12,7 +12,7 @@ enum class ValueKind {
     ExistingFile, // the path of a file that is there
 };
 
-// One option, declared once: the parser, --help, the bash completion and the man page's check
+// One option, declared once: the parser, --help, the shell completions and the man page's check
 // all read it from here.
 struct Option {
     QString name; // the long form, without "--"

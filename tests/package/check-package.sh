@@ -43,6 +43,7 @@ expected=(
     ./usr/lib/ferrowind/ferrowind-cli
     ./usr/share/man/man1/ferrowind-cli.1.gz
     ./usr/share/bash-completion/completions/ferrowind-cli
+    ./usr/share/zsh/vendor-completions/_ferrowind-cli
     ./usr/share/doc/ferrowind/copyright
 )
 for size in 16 32 48 64 128 256; do expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/ferrowind.png"); done
@@ -77,6 +78,11 @@ completion=$work/root/usr/share/bash-completion/completions/ferrowind-cli
 offered=$(bash -c 'source "$1"; COMP_WORDS=(ferrowind-cli upload --rec); COMP_CWORD=2; _ferrowind_cli; echo "${COMPREPLY[*]}"' \
     - "$completion") || fail "the bash completion does not load"
 [ "$offered" = "--recursive" ] || fail "the bash completion offered \"$offered\" for --rec"
+if command -v zsh >/dev/null; then
+    zshFunction=$(zsh -f -c 'fpath=("$1" $fpath); autoload -Uz compinit; compinit -u -D; print -r -- $_comps[ferrowind-cli]' \
+        - "$work/root/usr/share/zsh/vendor-completions") || fail "the zsh completion does not load"
+    [ "$zshFunction" = "_ferrowind-cli" ] || fail "zsh completes ferrowind-cli with \"$zshFunction\""
+fi
 
 # Started through bin/ferrowind, the program must read its skin, cursor and start-up picture from
 # the real program folder. strace shows which files it opens and how much of the skin it reads.
