@@ -12,6 +12,8 @@
 #include "download/DownloadFolder.h"
 #include "download/DownloadRun.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 
 namespace {
@@ -45,6 +47,32 @@ void printPlan(const PlannedRow& row, bool json)
         std::fputs(text.constData(), stderr);
     else
         PrintOut(text);
+}
+
+// Every name holds the prefix, a number of at least one digit (or a value) and the extension:
+// when those alone are more than a file name may hold, no row could be written, and the run
+// would fail each one alike.
+QString nameLengthProblem(const Arguments& arguments)
+{
+    constexpr qsizetype NameMax = NAME_MAX;
+    constexpr qsizetype ShortestSniffed = 3; // ".gz"
+    QString extension = arguments.value(QStringLiteral("ext"));
+    qsizetype end = 0;
+    if (extension == QLatin1String("auto")) {
+        end = ShortestSniffed;
+    } else {
+        while (extension.startsWith(QLatin1Char('.')))
+            extension.remove(0, 1);
+        end = extension.isEmpty() ? 0 : 1 + extension.toUtf8().size();
+    }
+    const qsizetype shortest = arguments.value(QStringLiteral("prefix")).toUtf8().size() +
+                               std::max(arguments.number(QStringLiteral("pad")), 1) + end;
+    if (shortest <= NameMax)
+        return QString();
+    return QStringLiteral("--prefix and --ext make every name at least %1 bytes long, and a file name holds at "
+                          "most %2")
+        .arg(shortest)
+        .arg(NameMax);
 }
 
 class Download : public SessionCommand {
@@ -120,6 +148,8 @@ public:
             if (arguments.value(option).contains(QLatin1Char('/')))
                 return QStringLiteral("--%1 \"%2\" holds a \"/\": it names files inside DIR, not folders")
                     .arg(option, arguments.value(option));
+        if (const QString problem = nameLengthProblem(arguments); !problem.isEmpty())
+            return problem;
         if (arguments.has(QStringLiteral("where")))
             if (const QString problem = ConditionProblem(arguments.value(QStringLiteral("where"))); !problem.isEmpty())
                 return QStringLiteral("--where \"%1\" %2").arg(arguments.value(QStringLiteral("where")), problem);

@@ -38,10 +38,12 @@ namespace {
 // line a sentence of its own.
 QString oneLine(const QString& message)
 {
-    QStringList lines = message.split(QLatin1Char('\n'));
-    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
-        if (!lines[i].endsWith(QLatin1Char('.')))
+    QStringList lines = message.split(QLatin1Char('\n'), Qt::SkipEmptyParts); // a blank line is no sentence
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        lines[i] = lines[i].trimmed();
+        if (!lines[i].endsWith(QLatin1Char('.')) && !lines[i].endsWith(QLatin1Char(':')))
             lines[i] += QLatin1Char('.');
+    }
     return lines.join(QLatin1Char(' '));
 }
 

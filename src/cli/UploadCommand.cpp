@@ -8,8 +8,11 @@
 #include "cli/SessionCommand.h"
 #include "cli/Transfer.h"
 #include "db/DbError.h"
+#include "fs/FolderWalk.h"
 #include "upload/UploadRun.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <cstdio>
 
 namespace {
@@ -115,6 +118,7 @@ protected:
         Transfer transfer(arguments, &connection);
         try {
             TransferObserver noProgress;
+            failUnreadable(arguments, transfer);
             const QList<UploadItem> items =
                 UploadItems(arguments.operands.mid(2), arguments.value(QStringLiteral("pattern"), QStringLiteral("*")),
                             arguments.has(QStringLiteral("recursive")), noProgress);
@@ -126,6 +130,36 @@ protected:
     }
 
 private:
+    // Files whose names this system cannot represent are left out of the folders' listings; each
+    // fails here, so that none is lost without a word.
+    static void failUnreadable(const Arguments& arguments, Transfer& transfer)
+    {
+        const bool recursive = arguments.has(QStringLiteral("recursive"));
+        const QString pattern = arguments.value(QStringLiteral("pattern"), QStringLiteral("*"));
+        for (const QString& path : arguments.operands.mid(2)) {
+            const QFileInfo info(path);
+            if (!info.isDir() || info.isSymLink())
+                continue;
+            QStringList folders{path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/')};
+            TransferObserver noProgress;
+            if (recursive)
+                AddSubFolders(folders, true, noProgress);
+            for (const QString& folder : std::as_const(folders))
+                for (const QString& name : UnrepresentableNames(folder, recursive)) {
+                    const bool isFolder = name.endsWith(QLatin1Char('/'));
+                    if (!isFolder && !QDir::match(pattern, name))
+                        continue;
+                    const TransferFailure failure{
+                        folder + name, isFolder ? QStringLiteral("a folder whose name is not valid UTF-8 cannot be "
+                                                                 "walked: its files are not uploaded; rename it")
+                                                : QStringLiteral("a file whose name is not valid UTF-8 cannot be "
+                                                                 "read: rename it")};
+                    transfer.report.failures.append(failure);
+                    transfer.watcher().failed(failure);
+                }
+        }
+    }
+
     // The options of the command line; problem says why they cannot do (before any login).
     static UploadOptions optionsOf(const Arguments& arguments, QString& problem)
     {

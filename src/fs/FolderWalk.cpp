@@ -5,6 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -50,4 +54,29 @@ QStringList ListFolderFiles(const QString& folder, const QString& pattern)
 {
     const QString filter = pattern == QLatin1String("*.*") ? QStringLiteral("*") : pattern;
     return QDir(folder).entryList({filter}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
+}
+
+QStringList UnrepresentableNames(const QString& folder, bool withFolders)
+{
+    QStringList names;
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(QFile::encodeName(folder).constData()), ::closedir);
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const QByteArray name(entry->d_name);
+        if (name.startsWith('.') || name.startsWith('~') || QFile::encodeName(QFile::decodeName(name)) == name)
+            continue;
+        // A link to a file is a file to upload; a link to a folder is never walked.
+        struct stat target {};
+        struct stat own {};
+        if (::fstatat(::dirfd(dir.get()), entry->d_name, &target, 0) != 0 ||
+            ::fstatat(::dirfd(dir.get()), entry->d_name, &own, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISREG(target.st_mode))
+            names.append(QFile::decodeName(name));
+        else if (withFolders && S_ISDIR(own.st_mode))
+            names.append(QFile::decodeName(name) + QLatin1Char('/'));
+    }
+    names.sort(Qt::CaseInsensitive);
+    return names;
 }

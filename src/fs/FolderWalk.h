@@ -17,3 +17,9 @@ void AddSubFolders(QStringList& folders, bool recurse, TransferObserver& observe
 // The names (without folder) of the files in folder that match the wildcard pattern, hidden files
 // included, in name order. "*.*" matches every name, as it always has.
 QStringList ListFolderFiles(const QString& folder, const QString& pattern);
+
+// The entries of folder whose names the file system's encoding cannot represent (not valid UTF-8,
+// say), shown as well as they can be: the listings above leave them out, so a caller that must
+// not lose a file silently names these. Hidden names and names beginning with "~" are left out as
+// above; subfolders, ending in "/", only when withFolders.
+QStringList UnrepresentableNames(const QString& folder, bool withFolders);

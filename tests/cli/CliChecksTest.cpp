@@ -107,6 +107,7 @@ TEST_F(CliChecksTest, ARunThatCannotStartEndsWithStatus2AndOneMessageWritingNoth
         EXPECT_FALSE(result.err.contains("\x1b")) << label; // the label's bytes are never shown raw
         const QJsonObject json = onlyObject(result.out);
         EXPECT_TRUE(json["error"].toString().startsWith(c.message)) << label << result.out.constData();
+        EXPECT_FALSE(json["error"].toString().contains(" .")) << label << result.out.constData(); // no empty sentence
         EXPECT_EQ(json["rows"].toInt(), 0) << label;
         EXPECT_EQ(filesBelow(scratch.path()), (QMap<QString, QByteArray>{{"out", "<dir>"}, {"locked", "<dir>"}}))
             << label;

@@ -103,6 +103,35 @@ TEST_F(CliCompletionTest, BashCompletesTableAndFieldNamesWithTheLoginOfTheComman
     }
 }
 
+// Names come from the server and are offered as they are: never expanded by the shell, so a
+// name that reads as a command substitution, a glob or a brace list runs and matches nothing.
+TEST_F(CliCompletionTest, BashOffersOddNamesAsTheyAreAndRunsNothingInThem)
+{
+    const QString marker = m_folder.filePath(QStringLiteral("ran"));
+    const QString substitution = QStringLiteral("$(touch %1)").arg(marker);
+    sql(QStringLiteral("CREATE TABLE `%1` (data LONGBLOB)").arg(substitution));
+    sql("CREATE TABLE `a*` (`it's` INT, `back``tick \"x\"` INT, data LONGBLOB)");
+    sql("CREATE TABLE `tab{1,2}` (data LONGBLOB)");
+    const QStringList dbLogin = login();
+    struct Case {
+        QStringList words;
+        QStringList offered;
+    };
+    const QList<Case> cases{
+        {dbLogin + QStringList{"download", "$"}, {substitution}},
+        {dbLogin + QStringList{"download", "a"}, {"a*", "apples"}},
+        {dbLogin + QStringList{"download", "t"}, {"tab{1,2}"}},
+        {dbLogin + QStringList{"upload", "a*", ""}, {"back`tick \"x\"", "data", "it's"}},
+        {dbLogin + QStringList{"upload", "a*", "i"}, {"it's"}},
+    };
+    for (const Case& c : cases) {
+        const Shell offered = bash(c.words);
+        EXPECT_EQ(offered.offered, c.offered) << c.words.join(' ').toStdString();
+        EXPECT_EQ(offered.err, QByteArray()) << c.words.join(' ').toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(marker));
+}
+
 // zsh loads the function through compinit, as from the package's folder, and it offers the
 // commands with their help, an option's help, files, and names from the server.
 TEST_F(CliCompletionTest, ZshLoadsTheFunctionAndOffersCommandsOptionsAndNames)

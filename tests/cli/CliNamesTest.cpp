@@ -122,6 +122,15 @@ TEST_F(CliNamesTest, AMissingFolderIsMadeAndNoNameLeadsOutOfIt)
         {{"out", "--prefix", "a/b"}, 2, "--prefix \"a/b\" holds a \"/\"", untouched},
         {{"out", "--prefix", "../x"}, 2, "--prefix \"../x\" holds a \"/\"", untouched},
         {{"out", "--ext", "x/../../y"}, 2, "--ext \"x/../../y\" holds a \"/\"", untouched},
+        // No name could be as short as a file name must be: every row would fail alike.
+        {{"out", "--prefix", QString(300, 'p')}, 2, "make every name at least 301 bytes long", untouched},
+        {{"out", "--prefix", QString(126, QChar(0xe9)), "--ext", "jpg"}, 2, "at least 257 bytes", untouched},
+        {{"out", "--ext", QString(254, 'x')}, 2, "at least 256 bytes", untouched},
+        {{"out", "--prefix", QString(252, 'p'), "--ext", "auto"}, 2, "at least 256 bytes", untouched},
+        {{"out", "--prefix", QString(250, 'p'), "--ext", "auto"},
+         0,
+         "",
+         {{"file", "kept"}, {"out", "<dir>"}, {"out/" + QString(250, 'p') + "1.txt", "first"}}},
         {{"file"}, 2, "\"" + parent.filePath("file").toUtf8() + "\" is not a folder", untouched},
         {{"file/out"}, 2, "cannot be made: \"" + parent.filePath("file").toUtf8() + "\" is not a folder", untouched},
         // Checked before the login, and nothing made when the login fails.

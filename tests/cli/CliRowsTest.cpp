@@ -7,6 +7,9 @@
 #include <QJsonArray>
 #include <QThread>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -205,6 +208,66 @@ TEST_F(CliRowsTest, DryRunStoresNothing)
     }
     sql("INSERT INTO docs (title) VALUES (NULL)"); // the next key: no row was made and dropped
     EXPECT_EQ(db->value("SELECT MAX(id) FROM docs"), "3");
+}
+
+// A name that is not valid UTF-8 cannot be read through the folder's listing; the file is named as
+// a failure, never left out without a word, and the others are stored.
+TEST_F(CliRowsTest, AFileWhoseNameIsNotUtf8FailsAndIsNeverLeftOutSilently)
+{
+    sql("CREATE TABLE docs (id INT AUTO_INCREMENT PRIMARY KEY, title VARCHAR(100), data LONGBLOB)");
+    QTemporaryDir files;
+    const QString top = files.path() + QLatin1Char('/');
+    const QByteArray raw = QFile::encodeName(top);
+    writeFile(top + "good.pdf", "good");
+    ASSERT_TRUE(QDir().mkdir(top + "ok"));
+    writeFile(top + "ok/fine.txt", "fine");
+    // Qt cannot list these names, so the temporary folder's removal would leave them behind.
+    struct RawNames {
+        QByteArrayList files, folders;
+        ~RawNames()
+        {
+            for (const QByteArray& file : files)
+                ::unlink(file.constData());
+            for (const QByteArray& folder : folders)
+                ::rmdir(folder.constData());
+        }
+    } made;
+    made.files = {raw + "bad\xff.pdf", raw + "ok/deep\xe9.txt", raw + "sub\xe9/in.pdf"};
+    made.folders = {raw + "sub\xe9"};
+    const auto rawFile = [](const QByteArray& path) {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0) << path.constData();
+        ASSERT_EQ(::write(fd, "x", 1), 1);
+        ::close(fd);
+    };
+    rawFile(raw + "bad\xff.pdf");
+    rawFile(raw + "ok/deep\xe9.txt");
+    ASSERT_EQ(::mkdir((raw + "sub\xe9").constData(), 0755), 0);
+    rawFile(raw + "sub\xe9/in.pdf");
+    const QString bad = top + "bad\ufffd.pdf", deep = top + "ok/deep\ufffd.txt", sub = top + "sub\ufffd/";
+    struct Case {
+        QStringList options;
+        QStringList failed;
+        QStringList stored;
+    };
+    const QList<Case> cases{
+        {{}, {bad}, {"good.pdf"}},
+        {{"-r"}, {bad, sub, deep}, {"good.pdf", "ok/fine.txt"}},
+        {{"-r", "--pattern", "*.txt"}, {sub, deep}, {"ok/fine.txt"}},
+    };
+    for (const Case& c : cases) {
+        sql("DELETE FROM docs");
+        const Outcome outcome =
+            run(QStringList{"upload", "docs", "data", files.path(), "--name-to", "title", "--json"} + c.options);
+        const std::string label = c.options.join(' ').toStdString();
+        EXPECT_EQ(outcome.exitCode, 1) << label << outcome.err.toStdString();
+        QStringList failed;
+        for (const QJsonValue failure : outcome.json()["failed"].toArray())
+            failed.append(failure["item"].toString());
+        EXPECT_EQ(failed, c.failed) << label << outcome.out.toStdString();
+        QStringList stored = storedByTitle().keys();
+        EXPECT_EQ(stored, c.stored) << label;
+    }
 }
 
 } // namespace
