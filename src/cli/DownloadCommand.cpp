@@ -7,7 +7,9 @@
 #include "cli/SessionCommand.h"
 #include "cli/Transfer.h"
 #include "db/DbError.h"
+#include "db/RecordSet.h"
 #include "db/SqlCondition.h"
+#include "db/Statements.h"
 #include "download/BlobExport.h"
 #include "download/DownloadFolder.h"
 #include "download/DownloadRun.h"
@@ -29,6 +31,21 @@ void selectRows(const Arguments& arguments, DownloadOptions& options)
             break;
         }
     options.orderBy = order;
+}
+
+// The rows the download will read, counted by the server for the progress line's total; -1 when
+// it does not say, and the line goes without.
+qint64 selectedRows(Connection& connection, const DownloadOptions& options)
+{
+    try {
+        RecordSet records;
+        records.open(Statements::countRows(SqlName(options.table), options.where), connection);
+        const qint64 rows = records.eof() ? -1 : records.field(0).value().toLongLong();
+        records.close();
+        return rows;
+    } catch (const DbError&) {
+        return -1;
+    }
 }
 
 // A dry run's line for a row: on standard output, or beside the one JSON object on standard error.
@@ -171,6 +188,8 @@ protected:
             options.dryRun = [json](const PlannedRow& row) { printPlan(row, json); };
         }
         Transfer transfer(arguments);
+        if (transfer.watcher().showsProgress())
+            transfer.watcher().setTotals(selectedRows(connection, options));
         try {
             int type = 0;
             if (!RunDownload(connection, options, transfer.report, transfer.watcher(), type))

@@ -10,6 +10,7 @@
 #include "db/DbError.h"
 #include "upload/UploadRun.h"
 
+#include <QFileInfo>
 #include <cstdio>
 
 namespace {
@@ -118,6 +119,12 @@ protected:
             const QList<UploadItem> items =
                 UploadItems(arguments.operands.mid(2), arguments.value(QStringLiteral("pattern"), QStringLiteral("*")),
                             arguments.has(QStringLiteral("recursive")), noProgress);
+            if (transfer.watcher().showsProgress()) {
+                qint64 bytes = 0; // from the file system: no file is read for it
+                for (const UploadItem& item : items)
+                    bytes += QFileInfo(item.path).size();
+                transfer.watcher().setTotals(items.size(), bytes);
+            }
             RunUpload(connection, options, items, transfer.report, transfer.watcher());
         } catch (const DbError& error) {
             return transfer.finish(error.message());
