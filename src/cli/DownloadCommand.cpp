@@ -78,7 +78,8 @@ public:
                              "the main window does: a NULL value uses up its number and writes nothing. FIELD\n"
                              "must be binary. DIR is made when missing, with its parents. Each file appears\n"
                              "under its name only when complete; a file of that name already in DIR is\n"
-                             "replaced.\n"),
+                             "replaced, unless --skip-existing finds that it holds the row's value already\n"
+                             "and leaves it.\n"),
               {
                   {QStringLiteral("prefix"), QChar(), ValueKind::Text, QStringLiteral("P"),
                    QStringLiteral("begin every name with P; no \"/\" in it: the files stay in DIR")},
@@ -88,7 +89,8 @@ public:
                                   "  \"auto\": each file's own, told from its value's first\n"
                                   "  bytes: jpg, png, gif, webp, tif, bmp, pdf, zip, gz, svg,\n"
                                   "  txt (UTF-8 without control characters but tab, CR and\n"
-                                  "  LF), else bin. No \"/\" in E")},
+                                  "  LF), else bin (\".auto\" is the extension \"auto\"\n"
+                                  "  itself). No \"/\" in E")},
                   {QStringLiteral("pad"), QChar(), ValueKind::Number, QStringLiteral("N"),
                    QStringLiteral("numbers zero-padded to N digits, so names sort in row order"),
                    QStringLiteral("a number of digits"), 0, 40},

@@ -62,7 +62,9 @@ public:
                                   "  INSERT and the server converts it: a value the\n"
                                   "  column cannot take as it is (\"abc\" for a number,\n"
                                   "  a text too long) fails each file with the server's\n"
-                                  "  words, and no row is made")},
+                                  "  words, and no row is made. A column the table\n"
+                                  "  lacks, one given twice or FIELD itself is a\n"
+                                  "  usage error before anything is stored")},
                   {QStringLiteral("name-to"), QChar(), ValueKind::Text, QStringLiteral("COLUMN"),
                    QStringLiteral("store each file's name in COLUMN, as UTF-8 text: its\n"
                                   "  path below the folder it was found in\n"
