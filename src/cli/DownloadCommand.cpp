@@ -7,7 +7,9 @@
 #include "cli/SessionCommand.h"
 #include "cli/Transfer.h"
 #include "db/DbError.h"
+#include "db/RecordSet.h"
 #include "db/SqlCondition.h"
+#include "db/Statements.h"
 #include "download/BlobExport.h"
 #include "download/DownloadFolder.h"
 #include "download/DownloadRun.h"
@@ -31,6 +33,21 @@ void selectRows(const Arguments& arguments, DownloadOptions& options)
             break;
         }
     options.orderBy = order;
+}
+
+// The rows the download will read, counted by the server for the progress line's total; -1 when
+// it does not say, and the line goes without.
+qint64 selectedRows(Connection& connection, const DownloadOptions& options)
+{
+    try {
+        RecordSet records;
+        records.open(Statements::countRows(SqlName(options.table), options.where), connection);
+        const qint64 rows = records.eof() ? -1 : records.field(0).value().toLongLong();
+        records.close();
+        return rows;
+    } catch (const DbError&) {
+        return -1;
+    }
 }
 
 // A dry run's line for a row: on standard output, or beside the one JSON object on standard error.
@@ -89,7 +106,8 @@ public:
                              "the main window does: a NULL value uses up its number and writes nothing. FIELD\n"
                              "must be binary. DIR is made when missing, with its parents. Each file appears\n"
                              "under its name only when complete; a file of that name already in DIR is\n"
-                             "replaced.\n"),
+                             "replaced, unless --skip-existing finds that it holds the row's value already\n"
+                             "and leaves it.\n"),
               {
                   {QStringLiteral("prefix"), QChar(), ValueKind::Text, QStringLiteral("P"),
                    QStringLiteral("begin every name with P; no \"/\" in it: the files stay in DIR")},
@@ -99,7 +117,8 @@ public:
                                   "  \"auto\": each file's own, told from its value's first\n"
                                   "  bytes: jpg, png, gif, webp, tif, bmp, pdf, zip, gz, svg,\n"
                                   "  txt (UTF-8 without control characters but tab, CR and\n"
-                                  "  LF), else bin. No \"/\" in E")},
+                                  "  LF), else bin (\".auto\" is the extension \"auto\"\n"
+                                  "  itself). No \"/\" in E")},
                   {QStringLiteral("pad"), QChar(), ValueKind::Number, QStringLiteral("N"),
                    QStringLiteral("numbers zero-padded to N digits, so names sort in row order"),
                    QStringLiteral("a number of digits"), 0, 40},
@@ -201,6 +220,8 @@ protected:
             options.dryRun = [json](const PlannedRow& row) { printPlan(row, json); };
         }
         Transfer transfer(arguments);
+        if (transfer.watcher().showsProgress())
+            transfer.watcher().setTotals(selectedRows(connection, options));
         try {
             int type = 0;
             if (!RunDownload(connection, options, transfer.report, transfer.watcher(), type))

@@ -75,9 +75,11 @@ void ItemLog::moved(const TransferReport& report)
     if (report.skipped > m_skipped) {
         flush();
         m_skipped = report.skipped;
-        // An upload has moved on to its next file when it reports the empty one skipped.
+        // An upload has moved on to its next file when it reports the last one skipped.
         if (m_session) {
-            write({{Status, QStringLiteral("skipped")}, {File, m_current}, {Reason, QStringLiteral("empty file")}});
+            write({{Status, QStringLiteral("skipped")},
+                   {File, m_current},
+                   {Reason, report.skipReason.isEmpty() ? QStringLiteral("empty file") : report.skipReason}});
         } else {
             // A download tells at once why it skipped its row; only a value's file has a name.
             QJsonObject record{

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <linux/tcp.h>
@@ -15,12 +16,32 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+// The parts of a progress line, most useful first: the count, then the time left, the bytes and
+// the rate.
+struct ProgressParts {
+    QString count;
+    QString left = {};
+    QString bytes = {};
+    QString rate = {};
+
+    QString joined() const
+    {
+        QStringList shown{count};
+        for (const QString& part : {bytes, rate, left})
+            if (!part.isEmpty())
+                shown.append(part);
+        return shown.join(QStringLiteral(", "));
+    }
+};
+
 namespace {
 
 constexpr qint64 RedrawMilliseconds = 200;
 constexpr qint64 WaitShownAfterMilliseconds = 1000;
-constexpr qint64 MinimumBytesShown = 100000; // less is the protocol's own talk
-constexpr int MinimumNameColumns = 8;        // less shows too little of a name to tell it from another
+constexpr qint64 MinimumBytesShown = 100000;        // less is the protocol's own talk
+constexpr int MinimumNameColumns = 8;               // less shows too little of a name to tell it from another
+constexpr qint64 LeftShownAfterMilliseconds = 3000; // an estimate from less jumps about
+constexpr qint64 LeftKeptMilliseconds = 1000;       // a new estimate at most this often
 
 QString megabytes(qint64 bytes)
 {
@@ -48,16 +69,35 @@ QByteArray withControlsEscaped(const QByteArray& json)
     return escaped;
 }
 
-// The counts and the file in hand in one line that fits the terminal as it is now. The last
-// column stays free: a terminal may wrap on a character written there.
-QString progressLine(const QString& counts, const QString& current)
+// The parts and the file in hand in one line that fits the terminal as it is now, the least useful
+// dropped first: the rate, the bytes, the file, the time left. The last column stays free: a
+// terminal may wrap on a character written there.
+QString progressLine(ProgressParts parts, const QString& current)
 {
     const int columns = StandardErrorColumns() - 1;
     const QString name = ShownText(current);
+    QString* const dropped[] = {&parts.rate, &parts.bytes};
+    for (QString* part : dropped) {
+        if (name.isEmpty() || columns - TerminalColumns(parts.joined()) - 2 >= MinimumNameColumns)
+            break;
+        part->clear();
+    }
+    const QString counts = parts.joined();
     const int nameColumns = columns - TerminalColumns(counts) - 2;
-    if (name.isEmpty() || nameColumns < MinimumNameColumns)
-        return ShortenedInMiddle(counts, columns);
-    return counts + QStringLiteral("  ") + ShortenedInMiddle(name, nameColumns);
+    if (!name.isEmpty() && nameColumns >= MinimumNameColumns)
+        return counts + QStringLiteral("  ") + ShortenedInMiddle(name, nameColumns);
+    if (TerminalColumns(counts) > columns)
+        parts.left.clear();
+    return ShortenedInMiddle(parts.joined(), columns);
+}
+
+// "0:35", "12:05", "1:02:03".
+QString duration(qint64 seconds)
+{
+    const auto twoDigits = [](qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+    if (seconds < 3600)
+        return QStringLiteral("%1:%2").arg(seconds / 60).arg(twoDigits(seconds % 60));
+    return QStringLiteral("%1:%2:%3").arg(seconds / 3600).arg(twoDigits(seconds / 60 % 60), twoDigits(seconds % 60));
 }
 
 // Bytes the session's socket received so far, or -1 when it does not tell (no session, a local
@@ -117,8 +157,46 @@ void ConsoleWatcher::moved(const TransferReport& report)
         return;
     m_lastDrawn = now;
     const double rate = now > 0 ? double(report.bytes) / 1e6 / (double(now) / 1000.0) : 0.0;
-    draw(QStringLiteral("%1 rows, %2, %3 MB/s").arg(report.rows).arg(megabytes(report.bytes)).arg(rate, 0, 'f', 1),
-         report.current);
+    ProgressParts parts;
+    if (m_totalItems < 0) {
+        parts.count = QStringLiteral("%1 rows").arg(report.rows);
+    } else if (m_files) {
+        // Each file ends stored, skipped or failed (a row that fails its check counts twice).
+        const qint64 done = report.rows + report.skipped + report.failures.size();
+        parts.count = QStringLiteral("%1/%2 files").arg(std::min(done, m_totalItems)).arg(m_totalItems);
+    } else {
+        parts.count = QStringLiteral("%1/%2 rows").arg(report.rows).arg(m_totalItems);
+    }
+    parts.bytes = m_totalBytes < 0 ? megabytes(report.bytes)
+                                   : QStringLiteral("%1/%2").arg(QString::number(double(report.bytes) / 1e6, 'f', 1),
+                                                                 megabytes(m_totalBytes));
+    parts.rate = QStringLiteral("%1 MB/s").arg(rate, 0, 'f', 1);
+    parts.left = timeLeft(report, now);
+    draw(parts, report.current);
+}
+
+void ConsoleWatcher::setTotals(qint64 items, qint64 bytes)
+{
+    m_totalItems = items;
+    m_totalBytes = bytes;
+    m_files = bytes >= 0;
+}
+
+QString ConsoleWatcher::timeLeft(const TransferReport& report, qint64 now)
+{
+    if (m_totalItems <= 0 || now < LeftShownAfterMilliseconds)
+        return QString();
+    if (now - m_leftAt < LeftKeptMilliseconds)
+        return m_left;
+    // The pace of the whole run so far: steadier than that of the last items.
+    const double done = m_totalBytes > 0 ? double(report.bytes) / double(m_totalBytes)
+                        : m_files ? double(report.rows + report.skipped + report.failures.size()) / double(m_totalItems)
+                                  : double(report.rows) / double(m_totalItems);
+    m_leftAt = now;
+    m_left = done > 0 && done < 1
+                 ? duration(qint64(std::ceil(double(now) / 1000.0 * (1 - done) / done))) + QStringLiteral(" left")
+                 : QString();
+    return m_left;
 }
 
 void ConsoleWatcher::watchWaits()
@@ -136,13 +214,13 @@ void ConsoleWatcher::watchWaits()
         const QString bytes = m_receivedBefore >= 0 && received - m_receivedBefore >= MinimumBytesShown
                                   ? megabytes(received - m_receivedBefore) + QStringLiteral(" received, ")
                                   : QString();
-        draw(QStringLiteral("row %1: %2%3 s").arg(m_rows + 1).arg(bytes).arg(waited / 1000), QString());
+        draw({QStringLiteral("row %1: %2%3 s").arg(m_rows + 1).arg(bytes).arg(waited / 1000)}, QString());
     }
 }
 
-void ConsoleWatcher::draw(const QString& counts, const QString& current)
+void ConsoleWatcher::draw(const ProgressParts& parts, const QString& current)
 {
-    std::fprintf(stderr, "\r\033[K%s", progressLine(counts, current).toLocal8Bit().constData());
+    std::fprintf(stderr, "\r\033[K%s", progressLine(parts, current).toLocal8Bit().constData());
     std::fflush(stderr);
     m_lineShown = true;
 }

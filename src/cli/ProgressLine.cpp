@@ -75,3 +75,25 @@ int StandardErrorColumns()
         return size.ws_col;
     return DefaultColumns;
 }
+
+QString FoldedAfterCommas(const QString& line, int columns)
+{
+    if (TerminalColumns(line) <= columns)
+        return line;
+    const QString indent = QStringLiteral("  ");
+    QStringList lines;
+    QString current;
+    for (QString part : line.split(QStringLiteral(", "))) {
+        if (!current.isEmpty() && TerminalColumns(current) + 2 + TerminalColumns(part) + 1 <= columns) {
+            current += QStringLiteral(", ") + part;
+            continue;
+        }
+        if (!current.isEmpty()) {
+            lines.append(current + QLatin1Char(','));
+            part = indent + part;
+        }
+        current = ShortenedInMiddle(part, columns - 1);
+    }
+    lines.append(current);
+    return lines.join(QLatin1Char('\n'));
+}

@@ -4,8 +4,10 @@
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
 #include "cli/PrintOut.h"
+#include "cli/ProgressLine.h"
 
 #include <cstdio>
+#include <unistd.h>
 
 Transfer::Transfer(const Arguments& arguments, Connection* uploadSession)
     : m_arguments(arguments), m_watcher(!arguments.has(QStringLiteral("quiet"))),
@@ -23,8 +25,12 @@ int Transfer::finish(const QString& fatal)
     const double seconds = m_watcher.seconds();
     if (!error.isEmpty())
         PrintError(error);
-    if (!m_arguments.has(QStringLiteral("quiet")) || report.cancelled)
-        std::fprintf(stderr, "%s\n", SummaryLine(m_arguments.command, report, seconds).toLocal8Bit().constData());
+    if (!m_arguments.has(QStringLiteral("quiet")) || report.cancelled) {
+        QString summary = SummaryLine(m_arguments.command, report, seconds);
+        if (isatty(STDERR_FILENO)) // the last column stays free, as on the progress line
+            summary = FoldedAfterCommas(summary, StandardErrorColumns() - 1);
+        std::fprintf(stderr, "%s\n", summary.toLocal8Bit().constData());
+    }
     if (m_arguments.has(QStringLiteral("json")))
         PrintOut(m_items.close() + SummaryJson(m_arguments.command, report, seconds, error).mid(1));
     if (report.cancelled)

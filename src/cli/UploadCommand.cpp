@@ -64,7 +64,9 @@ public:
                                   "  INSERT and the server converts it: a value the\n"
                                   "  column cannot take as it is (\"abc\" for a number,\n"
                                   "  a text too long) fails each file with the server's\n"
-                                  "  words, and no row is made")},
+                                  "  words, and no row is made. A column the table\n"
+                                  "  lacks, one given twice or FIELD itself is a\n"
+                                  "  usage error before anything is stored")},
                   {QStringLiteral("name-to"), QChar(), ValueKind::Text, QStringLiteral("COLUMN"),
                    QStringLiteral("store each file's name in COLUMN, as UTF-8 text: its\n"
                                   "  path below the folder it was found in\n"
@@ -122,6 +124,12 @@ protected:
             const QList<UploadItem> items =
                 UploadItems(arguments.operands.mid(2), arguments.value(QStringLiteral("pattern"), QStringLiteral("*")),
                             arguments.has(QStringLiteral("recursive")), noProgress);
+            if (transfer.watcher().showsProgress()) {
+                qint64 bytes = 0; // from the file system: no file is read for it
+                for (const UploadItem& item : items)
+                    bytes += QFileInfo(item.path).size();
+                transfer.watcher().setTotals(items.size(), bytes);
+            }
             RunUpload(connection, options, items, transfer.report, transfer.watcher());
         } catch (const DbError& error) {
             return transfer.finish(error.message());

@@ -28,6 +28,14 @@ QString selectValues(const SqlName& table, const SqlName& field, bool withHash, 
     return sql;
 }
 
+QString countRows(const SqlName& table, const QString& condition)
+{
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + table.quoted();
+    if (!condition.isEmpty())
+        sql += QStringLiteral(" WHERE (") + condition + QLatin1Char(')');
+    return sql;
+}
+
 QString insertValue(const SqlName& database, const SqlName& table, const SqlName& field, const QList<SqlName>& others)
 {
     const QString target = (database.isEmpty() ? QString() : database.quoted() + QLatin1Char('.')) + table.quoted();

@@ -24,6 +24,10 @@ QString selectValues(const SqlName& table, const SqlName& field, bool withHash =
                      const SqlName& nameColumn = SqlName(), const QString& condition = QString(),
                      const SqlName& orderBy = SqlName(), bool descending = false);
 
+// "SELECT COUNT(*) FROM `table`", with "WHERE (condition)" as selectValues has it: the number of
+// rows that statement gives, in field 0 of the one row.
+QString countRows(const SqlName& table, const QString& condition = QString());
+
 // "INSERT INTO `database`.`table` (`field`) VALUES (?)", the value its one parameter; without a
 // database, the table of the session's database. Other columns follow the field, each with a
 // parameter of its own: "(`field`, `sku`) VALUES (?, ?)".

@@ -179,6 +179,7 @@ void RunUpload(Connection& connection, const UploadOptions& options, const QList
         };
         const auto skip = [&](const QString& reason) {
             ++report.skipped;
+            report.skipReason = reason;
             if (options.dryRun)
                 options.dryRun({path, item.name, 0, reason});
         };
@@ -204,6 +205,7 @@ void RunUpload(Connection& connection, const UploadOptions& options, const QList
             SendProgress progress(QFileInfo(path).size(), report, observer);
             if (StoreFileAsBlob(connection, options.table, options.field, path, progress, others) ==
                 StoreResult::SkippedEmpty) {
+                report.skipReason.clear();
                 ++report.skipped;
                 continue;
             }

@@ -155,6 +155,35 @@ TEST_F(CliRowsTest, AnInterruptedUploadRunAgainStoresEachFileOnce)
     EXPECT_EQ(count("target"), 30);
 }
 
+// Each skipped file's --json record says why it was skipped: a name stored already, or an empty
+// file, whichever came before it.
+TEST_F(CliRowsTest, SkippedFilesSayWhy)
+{
+    sql("CREATE TABLE docs (id INT AUTO_INCREMENT PRIMARY KEY, title VARCHAR(100), data LONGBLOB)");
+    sql("INSERT INTO docs (title, data) VALUES ('a.pdf', 'kept'), ('c.pdf', 'kept')");
+    QTemporaryDir files;
+    for (const char* name : {"a.pdf", "c.pdf", "e.pdf"})
+        writeFile(files.filePath(name), "bytes");
+    for (const char* name : {"b.pdf", "d.pdf"})
+        writeFile(files.filePath(name), "");
+    const Outcome outcome =
+        run({"upload", "docs", "data", files.path(), "--name-to", "title", "--skip-existing", "--json"});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+    const QString stored = QStringLiteral("its name is in \"title\" already");
+    const QString empty = QStringLiteral("empty file");
+    const QList<QPair<QString, QString>> expected{
+        {"a.pdf", stored}, {"b.pdf", empty}, {"c.pdf", stored}, {"d.pdf", empty}, {"e.pdf", QString()}};
+    const QJsonArray items = outcome.json()["items"].toArray();
+    ASSERT_EQ(items.size(), expected.size()) << outcome.out.toStdString();
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QJsonObject item = items[i].toObject();
+        EXPECT_EQ(item["file"].toString(), files.filePath(expected[i].first));
+        EXPECT_EQ(item["status"].toString(), expected[i].second.isEmpty() ? "done" : "skipped");
+        EXPECT_EQ(item["reason"].toString(), expected[i].second) << expected[i].first.toStdString();
+    }
+    EXPECT_EQ(count(), 3);
+}
+
 // A dry run says what would be stored and skipped, and changes no row.
 TEST_F(CliRowsTest, DryRunStoresNothing)
 {
