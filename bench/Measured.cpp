@@ -18,11 +18,8 @@ Sample measured(const QString& program, const QStringList& arguments, const QStr
     Sample sample;
     if (!process.waitForFinished(-1))
         return sample;
-    if (limitSeconds > 0) {
-        const QByteArray errors = process.readAllStandardError();
-        std::fwrite(errors.constData(), 1, size_t(errors.size()), stderr);
-        sample.errors = QString::fromUtf8(errors);
-    }
+    if (limitSeconds > 0)
+        sample.errors = QString::fromUtf8(process.readAllStandardError());
     const QStringList fields = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char(' '));
     if (fields.size() != 5)
         return sample;

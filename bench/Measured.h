@@ -17,7 +17,7 @@ struct Sample {
 // Runs program with arguments under `measure` (found beside this benchmark), so that the peak
 // memory belongs to the program alone. stdinPath: what the program reads (empty: nothing).
 // limitSeconds: when above 0, the program and what it started are killed once it has run that
-// long, and its error output is kept (and shown once it ends).
+// long, and its error output is kept in the sample instead of shown.
 Sample measured(const QString& program, const QStringList& arguments, const QString& stdinPath = QString(),
                 int limitSeconds = 0);
 

@@ -410,9 +410,12 @@ void NetworkBench::run(const Workload& w, int delayMs, const QString& port)
             side.reset();
             const QStringList command = side.command(port);
             const Sample sample = measured(command.first(), command.mid(1), side.stdinPath, m_limit);
-            if (sample.status == 2 && sample.errors.contains(QLatin1String("unknown option")))
+            if (sample.status == 2 && sample.errors.contains(QLatin1String("unknown option"))) {
                 shown = QStringLiteral("| %1 | not in this build | |").arg(side.name);
-            else if (sample.status == 124)
+                continue;
+            }
+            std::fputs(qPrintable(sample.errors), stderr);
+            if (sample.status == 124)
                 shown = QStringLiteral("| %1 | over %2 s | over %3 |")
                             .arg(side.name)
                             .arg(m_limit)
