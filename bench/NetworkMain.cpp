@@ -188,10 +188,12 @@ QStringList NetworkBench::cli(const QString& port) const
     return login(port, QStringLiteral("-P")) + QStringList{QStringLiteral("-D"), Database};
 }
 
-// mydumper and myloader read no MYSQL_PWD.
+// mydumper and myloader read no MYSQL_PWD. They report errors only: a warning for every value
+// larger than a statement would bury the tables.
 QStringList NetworkBench::dumperLogin(const QString& port) const
 {
-    return login(port, QStringLiteral("-P")) + QStringList{QStringLiteral("-p"), env("FERROWIND_TEST_PASSWORD")};
+    return login(port, QStringLiteral("-P")) +
+           QStringList{QStringLiteral("-p"), env("FERROWIND_TEST_PASSWORD"), QStringLiteral("-v"), QStringLiteral("1")};
 }
 
 // The floor programs take the server's port from the environment, as the tests do.
