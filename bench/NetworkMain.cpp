@@ -58,7 +58,7 @@ QString sizeText(qint64 bytes)
     return bytes >= MiB ? QStringLiteral("%1 MiB").arg(bytes / MiB) : QStringLiteral("%1 KiB").arg(bytes / KiB);
 }
 
-// Runs a helper to its end; its output, or an exception naming it when it fails.
+// Runs a program to its end; its output, or an exception naming it when it fails.
 QString runOrThrow(const QString& program, const QStringList& arguments)
 {
     QProcess process;
