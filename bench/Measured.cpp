@@ -5,16 +5,21 @@
 #include <algorithm>
 #include <cstdio>
 
-Sample measured(const QString& program, const QStringList& arguments, const QString& stdinPath)
+Sample measured(const QString& program, const QStringList& arguments, const QString& stdinPath, int limitSeconds)
 {
     QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setProcessChannelMode(limitSeconds > 0 ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
     process.setStandardInputFile(stdinPath.isEmpty() ? QProcess::nullDevice() : stdinPath);
+    QStringList limit;
+    if (limitSeconds > 0)
+        limit = {QStringLiteral("--limit"), QString::number(limitSeconds)};
     process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/measure"),
-                  QStringList{program} + arguments);
+                  limit + QStringList{program} + arguments);
     Sample sample;
     if (!process.waitForFinished(-1))
         return sample;
+    if (limitSeconds > 0)
+        sample.errors = QString::fromUtf8(process.readAllStandardError());
     const QStringList fields = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char(' '));
     if (fields.size() != 5)
         return sample;
