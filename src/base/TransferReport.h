@@ -19,4 +19,5 @@ struct TransferReport {
     QList<TransferFailure> failures;
     bool cancelled = false;
     QString current; // the file in hand
+    qint64 row = 0;  // a download's number of the row in hand (rows may be numbered out of turn)
 };

@@ -13,9 +13,12 @@
 #include "download/BlobExport.h"
 #include "download/DownloadFolder.h"
 #include "download/DownloadRun.h"
+#include "download/NumberedRows.h"
+#include "download/TableKey.h"
 
 #include <algorithm>
 #include <climits>
+#include <QRegularExpression>
 #include <cstdio>
 
 namespace {
@@ -48,6 +51,31 @@ qint64 selectedRows(Connection& connection, const DownloadOptions& options)
     } catch (const DbError&) {
         return -1;
     }
+}
+
+// --part K/N as its two numbers; false for anything else, 0, or K beyond N.
+bool readPart(const QString& text, int& part, int& parts)
+{
+    static const QRegularExpression form(QStringLiteral("^\\s*(\\d{1,9})\\s*/\\s*(\\d{1,9})\\s*$"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch())
+        return false;
+    part = match.captured(1).toInt();
+    parts = match.captured(2).toInt();
+    return part >= 1 && part <= parts;
+}
+
+// The option that asks for the rows to be numbered by the key, as the user gave it.
+QString keyedBy(const Arguments& arguments)
+{
+    if (arguments.has(QStringLiteral("part")))
+        return QStringLiteral("--part ") + arguments.value(QStringLiteral("part")).trimmed();
+    return QStringLiteral("--jobs %1").arg(arguments.number(QStringLiteral("jobs")));
+}
+
+bool numberedByKey(const Arguments& arguments)
+{
+    return arguments.number(QStringLiteral("jobs")) > 1 || arguments.has(QStringLiteral("part"));
 }
 
 // A dry run's line for a row: on standard output, or beside the one JSON object on standard error.
@@ -142,6 +170,20 @@ public:
                   {QStringLiteral("order-by"), QChar(), ValueKind::Text, QStringLiteral("COLUMN"),
                    QStringLiteral("number the rows in COLUMN's ascending order; \"COLUMN DESC\"\n"
                                   "  for descending")},
+                  {QStringLiteral("jobs"), QChar(), ValueKind::Number, QStringLiteral("N"),
+                   QStringLiteral("use N sessions at once, each reading its share of the\n"
+                                  "  rows (default 1). With N above 1 the rows are numbered\n"
+                                  "  in the order of the table's primary key, which must be\n"
+                                  "  one column; --order-by may only name that key"),
+                   QStringLiteral("a number of sessions"), 1, 64},
+                  {QStringLiteral("part"), QChar(), ValueKind::Text, QStringLiteral("K/N"),
+                   QStringLiteral("only part K of N, so that N machines share a table:\n"
+                                  "  the rows whose integer key's value modulo N (any\n"
+                                  "  other key: its CRC32 modulo N) is K-1. A key's part\n"
+                                  "  never changes as rows are added. Each row keeps the\n"
+                                  "  number it has in the whole download in key order,\n"
+                                  "  so the N parts' files together are that download;\n"
+                                  "  needs a primary key of one column, as --jobs")},
                   {QStringLiteral("skip-existing"), QChar(), ValueKind::Flag, QString(),
                    QStringLiteral("leave each file that holds its row's value already:\n"
                                   "  the same size and, with --verify, the same SHA-256\n"
@@ -178,6 +220,10 @@ public:
             if (options.orderBy.isEmpty())
                 return QStringLiteral("--order-by takes a column");
         }
+        if (int part = 0, parts = 0;
+            arguments.has(QStringLiteral("part")) && !readPart(arguments.value(QStringLiteral("part")), part, parts))
+            return QStringLiteral("--part \"%1\" is not K/N, part K of N parts with 1 <= K <= N")
+                .arg(arguments.value(QStringLiteral("part")));
         return DownloadFolderProblem(arguments.operands[2]);
     }
 
@@ -193,8 +239,20 @@ protected:
         if (QString problem =
                 CheckTarget(connection, {arguments.operands[0], arguments.operands[1], false,
                                          arguments.value(QStringLiteral("name-from")), false, options.orderBy});
-            !problem.isEmpty() || options.where.isEmpty())
+            !problem.isEmpty())
             return problem;
+        if (numberedByKey(arguments)) {
+            const TableKey key = PrimaryKeyOf(connection, options.table);
+            if (QString problem = KeyProblem(key, options.table, keyedBy(arguments)); !problem.isEmpty())
+                return problem;
+            if (!options.orderBy.isEmpty() &&
+                (options.descending || options.orderBy.compare(key.column, Qt::CaseInsensitive) != 0))
+                return QStringLiteral("%1 numbers the rows in the order of the primary key \"%2\": --order-by "
+                                      "\"%3\" cannot be kept; leave it out or give \"%2\"")
+                    .arg(keyedBy(arguments), key.column, arguments.value(QStringLiteral("order-by")).trimmed());
+        }
+        if (options.where.isEmpty())
+            return QString();
         return CheckCondition(connection, DownloadStatement(options), options.where);
     }
 
@@ -215,6 +273,9 @@ protected:
         options.verify = arguments.has(QStringLiteral("verify"));
         selectRows(arguments, options);
         options.skipExisting = arguments.has(QStringLiteral("skip-existing"));
+        options.jobs = std::max(arguments.number(QStringLiteral("jobs")), 1);
+        if (arguments.has(QStringLiteral("part")))
+            readPart(arguments.value(QStringLiteral("part")), options.part, options.parts);
         if (arguments.has(QStringLiteral("dry-run"))) {
             const bool json = arguments.has(QStringLiteral("json"));
             options.dryRun = [json](const PlannedRow& row) { printPlan(row, json); };

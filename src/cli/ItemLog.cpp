@@ -41,7 +41,7 @@ void ItemLog::stored(const QString& path)
         if (const auto key = mysql_insert_id(m_session->handle()); key != 0)
             m_pending.insert(QStringLiteral("key"), qint64(key));
     } else {
-        m_pending.insert(QStringLiteral("row"), m_report.rows);
+        m_pending.insert(QStringLiteral("row"), m_report.row);
         // The engine counts a verified file before it is reported stored.
         if (m_report.verified > m_verified)
             m_pending.insert(QStringLiteral("sha256"), fileHash(path));
@@ -84,7 +84,7 @@ void ItemLog::moved(const TransferReport& report)
             // A download tells at once why it skipped its row; only a value's file has a name.
             QJsonObject record{
                 {Status, QStringLiteral("skipped")},
-                {QStringLiteral("row"), report.rows},
+                {QStringLiteral("row"), report.row},
                 {Reason, report.skipReason.isEmpty() ? QStringLiteral("the value is NULL") : report.skipReason}};
             if (!report.current.isEmpty())
                 record.insert(File, report.current);

@@ -138,6 +138,21 @@ void Connection::open(const QString& connectionString)
         throw LoginFailure(mysql.get(), m_tls);
     m_statements = std::make_shared<StatementCache>(mysql.get());
     m_mysql = std::move(mysql);
+    m_connectionString = connectionString;
+}
+
+void Connection::openLike(const Connection& model)
+{
+    m_mode = model.m_mode;
+    m_cursorLocation = model.m_cursorLocation;
+    m_commandTimeout = model.m_commandTimeout;
+    m_connectionTimeout = model.m_connectionTimeout;
+    m_loginStop = model.m_loginStop;
+    m_tls = model.m_tls;
+    m_transport = model.m_transport;
+    m_socketPath = model.m_socketPath;
+    m_compress = model.m_compress;
+    open(model.m_connectionString);
 }
 
 Connection::~Connection()
@@ -152,6 +167,7 @@ void Connection::close()
     m_statements.reset();
     m_mysql.reset();
     m_strict = false;
+    m_connectionString.clear();
 }
 
 void Connection::refuseTruncation()

@@ -51,6 +51,9 @@ public:
 
     // Throws DbError with the server's or the library's message when the session cannot start.
     void open(const QString& connectionString);
+    // Opens another session to model's server as model's was opened: the same settings and
+    // connection string (a transfer over several sessions at once). Throws DbError as open().
+    void openLike(const Connection& model);
     bool isOpen() const { return m_mysql != nullptr; }
     void close();
 
@@ -90,4 +93,5 @@ private:
     Transport m_transport = Transport::Default;
     QString m_socketPath;
     bool m_compress = false;
+    QString m_connectionString; // the open session's, for openLike()
 };

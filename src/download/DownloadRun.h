@@ -23,6 +23,12 @@ struct DownloadOptions {
     bool descending = false;
     // Leave a file that holds the value already (see RowRules).
     bool skipExisting = false;
+    // Sessions at once (the one given and jobs - 1 more like it) and part `part` of `parts` (from
+    // 1; parts 0: the whole table). Either needs a primary key of one column, whose order then
+    // numbers the rows (see NumberedStatement); orderBy is then empty or that key, ascending.
+    int jobs = 1;
+    int part = 0;
+    int parts = 0;
     // Set: a dry run. Nothing is written and the folder is not made; each row is told here.
     std::function<void(const PlannedRow&)> dryRun = {};
 };
@@ -36,8 +42,9 @@ QString DownloadStatement(const DownloadOptions& options);
 // stopping when the observer asks. Each row's failure to be written or verified is reported and
 // the run goes on; a failure of the server ends it by throwing DbError (the session is dropped),
 // the row in hand counted as failed. A failure after a stop request is the stop's doing: the run
-// ends cancelled. Returns false, writing nothing, when the field is not binary (typeOut then holds
-// its type). The folder is made once the field is known to be binary (not in a dry run); a folder
-// that cannot be made throws FileError before any row.
+// ends cancelled. With jobs or parts, the rows are shared out among sessions as SaveRowsAtOnce
+// does; a table without a primary key of one column throws DbError (KeyProblem). Returns false, writing nothing, when
+// the field is not binary (typeOut then holds its type). The folder is made once the field is known to be binary (not
+// in a dry run); a folder that cannot be made throws FileError before any row.
 bool RunDownload(Connection& connection, const DownloadOptions& options, TransferReport& report,
                  TransferObserver& observer, int& typeOut);

@@ -85,7 +85,9 @@ void saveValue(const RowReader& row, qint64 number, Stream& stream, const QStrin
 void saveRow(const RowReader& row, Stream& stream, RowPaths& paths, const RowRules& rules, TransferReport& report,
              TransferObserver& observer)
 {
-    const qint64 number = ++report.rows;
+    ++report.rows;
+    const qint64 number = rules.numberColumn < 0 ? report.rows : row.value(rules.numberColumn).toLongLong();
+    report.row = number;
     if (row.isNull(0)) {
         skipRow(number, QString(), 0, QStringLiteral("the value is NULL"), rules, report, observer);
         return;

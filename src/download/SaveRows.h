@@ -32,6 +32,9 @@ struct PlannedRow {
 struct RowRules {
     bool stopAtFirstFailure = true; // throw at a file's failure; false: note it and go on
     int hashColumn = -1;            // the server's SHA-256 of the value, in hex; -1: none
+    // The row's number, in decimal, when the statement numbers its rows itself (rows shared out
+    // among sessions); -1: rows are numbered from 1 in the order they come.
+    int numberColumn = -1;
     // A regular file already at the row's path with the value's size (and, with a hash column, the
     // server's SHA-256) is left as it is and counted as skipped, "already there".
     bool skipExisting = false;

@@ -58,7 +58,7 @@ QMap<QString, QStringList> manLabels()
     const QStringList lines = QString::fromUtf8(page.readAll()).split(QLatin1Char('\n'));
     static const QRegularExpression letter(QStringLiteral("(?:^|\\s)-([A-Za-z])(?=[\\s\"]|$)"));
     static const QRegularExpression longName(QStringLiteral("--([a-z-]+)"));
-    static const QRegularExpression value(QStringLiteral("\"\\s([\\w=]+)\"")); // "column=value" too
+    static const QRegularExpression value(QStringLiteral("\"\\s([\\w=/]+)\"")); // "column=value", "k/n" too
     static const QRegularExpression operands(QStringLiteral("^\\.BI? (\\w+)(?: \" ([\\w ]+)\")?( \\\\fR\\.\\.\\.)?$"));
     QMap<QString, QStringList> found;
     QString section, subsection;
@@ -159,7 +159,7 @@ TEST(CliOptionsTest, CompletionReadsOptionValuesJoinedByEquals)
                            QStringLiteral("tables"), QStringLiteral("upload")}));
     EXPECT_EQ(completed(script, {QStringLiteral("--host"), eq, QStringLiteral("db"), QStringLiteral("download"),
                                  QStringLiteral("--pa")}),
-              (QStringList{QStringLiteral("--pad"), QStringLiteral("--password")}));
+              (QStringList{QStringLiteral("--pad"), QStringLiteral("--part"), QStringLiteral("--password")}));
     EXPECT_EQ(completed(script, {QStringLiteral("--defaults-file"), eq, script.left(script.size() - 3)}),
               QStringList{script});
 }

@@ -1,5 +1,6 @@
 #include "LoopbackProxy.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -19,8 +20,8 @@ sockaddr_in loopback(int port)
     return address;
 }
 
-// Moves what one side has to the other; false when either side is done.
-bool forward(int from, int to)
+// Moves what one side has to the other, counting it in moved; false when either side is done.
+bool forward(int from, int to, long long& moved)
 {
     char buffer[65536];
     const ssize_t got = ::read(from, buffer, sizeof buffer);
@@ -32,6 +33,7 @@ bool forward(int from, int to)
             return false;
         sent += n;
     }
+    moved += got;
     return true;
 }
 
@@ -85,8 +87,15 @@ void LoopbackProxy::run()
             auto& [client, server] = pairs[(i - 2) / 2];
             if (client < 0)
                 continue;
-            const bool open = (!watched[i].revents || forward(client, server)) &&
-                              (!watched[i + 1].revents || forward(server, client));
+            long long toServer = 0;
+            long long fromServer = 0;
+            const bool open = (!watched[i].revents || forward(client, server, toServer)) &&
+                              (!watched[i + 1].revents || forward(server, client, fromServer));
+            if (const long long budget = m_budget; budget >= 0) {
+                m_budget = std::max(budget - fromServer, 0LL);
+                if (m_budget == 0)
+                    m_silent = true;
+            }
             if (!open) {
                 ::close(client), ::close(server);
                 client = server = -1;

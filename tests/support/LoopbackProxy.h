@@ -16,6 +16,9 @@ public:
 
     int port() const { return m_port; }
     void goSilent() { m_silent = true; }
+    // Goes silent once the server has sent this many bytes more, over all connections together
+    // (give or take one read).
+    void goSilentAfter(long long bytes) { m_budget = bytes; }
 
 private:
     void run();
@@ -25,5 +28,6 @@ private:
     int m_port = 0;
     int m_wake[2] = {-1, -1};
     std::atomic<bool> m_silent{false};
+    std::atomic<long long> m_budget{-1}; // -1: no limit
     std::thread m_thread;
 };
