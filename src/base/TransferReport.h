@@ -19,4 +19,5 @@ struct TransferReport {
     QList<TransferFailure> failures;
     bool cancelled = false;
     QString current; // the file in hand
+    qint64 key = 0;  // upload: the AUTO_INCREMENT key of the row just stored; 0: none
 };
