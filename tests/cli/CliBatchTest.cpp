@@ -28,19 +28,19 @@ protected:
             const QString name = QStringLiteral("%1%2").arg(prefix).arg(i, 4, 10, QLatin1Char('0'));
             const QByteArray bytes = patterned(size(i), int(m_files.size()));
             writeFile(folder + QLatin1Char('/') + name, bytes);
-            m_files.insert(name.toUtf8(), QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+            m_files.insert(name, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
         }
     }
 
     // Each row's name and the server's SHA-256 of its value; a name stored twice fails the test.
-    QMap<QByteArray, QByteArray> stored()
+    QMap<QString, QString> stored()
     {
-        QMap<QByteArray, QByteArray> rows;
+        QMap<QString, QString> rows;
         for (const QByteArray& row :
              column("SELECT CONCAT(CONVERT(name USING utf8mb4), ' ', SHA2(data, 256)) FROM t")) {
-            const QByteArray name = row.left(row.lastIndexOf(' '));
-            EXPECT_FALSE(rows.contains(name)) << name.constData() << " is stored twice";
-            rows.insert(name, row.mid(row.lastIndexOf(' ') + 1));
+            const QString name = QString::fromUtf8(row.left(row.lastIndexOf(' ')));
+            EXPECT_FALSE(rows.contains(name)) << name.toStdString() << " is stored twice";
+            rows.insert(name, QString::fromLatin1(row.mid(row.lastIndexOf(' ') + 1)));
         }
         return rows;
     }
@@ -78,7 +78,7 @@ protected:
         return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
     }
 
-    QMap<QByteArray, QByteArray> m_files;
+    QMap<QString, QString> m_files;
 };
 
 // 1,000 small files share a few statements, two large ones go alone; each file is in one row,
@@ -133,7 +133,7 @@ TEST_F(CliBatchTest, AFileThatFailsInABatchFailsAlone)
         const QString bad = folder.filePath(c.badName);
         if (!QFile::exists(bad))
             writeFile(bad, "refused");
-        m_files.remove(c.badName.toUtf8());
+        m_files.remove(c.badName);
 
         const Outcome outcome = run({"upload", "t", "data", folder.path(), "--name-to", "name", "--json"});
 
@@ -142,9 +142,9 @@ TEST_F(CliBatchTest, AFileThatFailsInABatchFailsAlone)
         ASSERT_EQ(failed.size(), 1) << c.what << outcome.err.constData();
         EXPECT_EQ(failed[0]["item"].toString(), bad) << c.what;
         EXPECT_EQ(outcome.json()["rows"].toInt(), m_files.size()) << c.what;
-        QMap<QByteArray, QByteArray> rows = stored();
+        QMap<QString, QString> rows = stored();
         if (c.before)
-            rows.remove(c.badName.toUtf8()); // the row that was there stays
+            rows.remove(c.badName); // the row that was there stays
         EXPECT_EQ(rows, m_files) << c.what;
     }
 }
@@ -161,13 +161,13 @@ TEST_F(CliBatchTest, AStopOfParallelSessionsCountsExactlyTheRowsStored)
     const QJsonObject summary = outcome.json();
     EXPECT_TRUE(summary["cancelled"].toBool());
     EXPECT_TRUE(summary["failed"].toArray().isEmpty()) << outcome.out.constData();
-    const QMap<QByteArray, QByteArray> rows = stored();
+    const QMap<QString, QString> rows = stored();
     EXPECT_GT(rows.size(), 0);
     EXPECT_LT(rows.size(), m_files.size());
     EXPECT_EQ(summary["rows"].toInt(), rows.size());
     EXPECT_EQ(storedItems(summary).size(), rows.size());
     for (auto row = rows.begin(); row != rows.end(); ++row)
-        EXPECT_EQ(row.value(), m_files.value(row.key())) << row.key().constData();
+        EXPECT_EQ(row.value(), m_files.value(row.key())) << row.key().toStdString();
 }
 
 // Run again with --skip-existing over four sessions, the stopped upload stores each file once.
