@@ -229,6 +229,8 @@ void RunUpload(const QList<Connection*>& sessions, const UploadOptions& options,
     }
     for (std::thread& thread : threads)
         thread.join();
+    for (const auto& worker : workers)
+        worker->restore();
     {
         const auto held = shared.lock();
         observer.moved(report);

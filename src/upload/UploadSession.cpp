@@ -167,6 +167,17 @@ void UploadSession::tell(const Pending& entry)
         m_run.skipped(entry.item.path);
 }
 
+void UploadSession::restore()
+{
+    if (!m_transactions || m_cut || m_stopped)
+        return;
+    try {
+        RunCommand(m_connection, "SET autocommit = 1");
+    } catch (const DbError&) {
+        // A session that failed is of no further use to anyone.
+    }
+}
+
 void UploadSession::flush()
 {
     QList<Pending> entries = std::exchange(m_batch, {});

@@ -34,6 +34,9 @@ public:
     // Stores files until the queue is empty or the run stops. Throws DbError when the session
     // cannot go on.
     void run();
+    // Gives the session back as it was found (each statement committed by itself), when it is
+    // still usable.
+    void restore();
 
     // After a stop, from another thread: shuts the session's socket, so that whatever it waits on
     // fails at once. A session making rows lasting (COMMIT, or the INSERT of a table without
