@@ -61,7 +61,7 @@ QString insertedHash(const SqlName& table, const SqlName& field, const SqlName& 
 
 namespace {
 
-QString parameters(int count)
+QString placeholders(int count)
 {
     QString text = QStringLiteral("(");
     for (int i = 0; i < count; ++i)
@@ -80,14 +80,14 @@ QString tableEngine()
 QString valuesAmong(const SqlName& table, const SqlName& column, int count)
 {
     return QStringLiteral("SELECT ") + column.quoted() + QStringLiteral(" FROM ") + table.quoted() +
-           QStringLiteral(" WHERE ") + column.quoted() + QStringLiteral(" IN ") + parameters(count);
+           QStringLiteral(" WHERE ") + column.quoted() + QStringLiteral(" IN ") + placeholders(count);
 }
 
 QString hashesOfKeys(const SqlName& table, const SqlName& field, const SqlName& key, int count)
 {
     return QStringLiteral("SELECT ") + key.quoted() + QStringLiteral(", SHA2(") + field.quoted() +
            QStringLiteral(", 256) FROM ") + table.quoted() + QStringLiteral(" WHERE ") + key.quoted() +
-           QStringLiteral(" IN ") + parameters(count);
+           QStringLiteral(" IN ") + placeholders(count);
 }
 
 } // namespace Statements

@@ -62,7 +62,7 @@ QByteArray fileHash(const QString& path)
     return hash.result().toHex();
 }
 
-QString autoIncrementColumn(Connection& connection, const QString& table)
+QString keyColumn(Connection& connection, const QString& table)
 {
     RecordSet columns = connection.execute(Statements::autoIncrementColumn(SqlName(table)));
     return columns.eof() ? QString() : QString::fromUtf8(columns.field(0).value());
@@ -96,7 +96,7 @@ void UploadSession::prepare()
     m_socket = m_connection.socket();
     m_transactions = takesTransactions(m_connection, options.table);
     if (m_transactions && m_key.isEmpty())
-        m_key = autoIncrementColumn(m_connection, options.table);
+        m_key = keyColumn(m_connection, options.table);
     // Without RETURNING a batch's keys could only be guessed: its files then go one by one.
     m_batches = m_transactions && (m_key.isEmpty() || HasInsertReturning(m_connection));
     m_budget = std::clamp(packetLimit(m_connection) / 2, SmallestBudget, LargestBudget);
