@@ -20,4 +20,5 @@ struct TransferReport {
     bool cancelled = false;
     QString current; // the file in hand
     qint64 row = 0;  // a download's number of the row in hand (rows may be numbered out of turn)
+    qint64 key = 0;  // upload: the AUTO_INCREMENT key of the row just stored; 0: none
 };

@@ -7,7 +7,6 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <mysql.h>
 
 namespace {
 
@@ -37,9 +36,9 @@ void ItemLog::stored(const QString& path)
     flush();
     m_pending = {{Status, QStringLiteral("done")}, {File, path}, {QStringLiteral("bytes"), QFileInfo(path).size()}};
     if (m_session) {
-        // Read at once: the verification's look-up that may follow is a statement of its own.
-        if (const auto key = mysql_insert_id(m_session->handle()); key != 0)
-            m_pending.insert(QStringLiteral("key"), qint64(key));
+        // The engine tells the key of each row it stored, whichever of its sessions stored it.
+        if (m_report.key != 0)
+            m_pending.insert(QStringLiteral("key"), m_report.key);
     } else {
         m_pending.insert(QStringLiteral("row"), m_report.row);
         // The engine counts a verified file before it is reported stored.

@@ -1,3 +1,4 @@
+#include "base/Cancel.h"
 #include "base/ShownText.h"
 #include "base/TransferObserver.h"
 #include "cli/Arguments.h"
@@ -7,13 +8,17 @@
 #include "cli/Registry.h"
 #include "cli/SessionCommand.h"
 #include "cli/Transfer.h"
+#include "db/Connection.h"
 #include "db/DbError.h"
 #include "fs/FolderWalk.h"
 #include "upload/UploadRun.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -47,7 +52,11 @@ public:
                              "--recursive its subfolders' level by level, as \"Add All Files In Folder\" does;\n"
                              "hidden files and folders, names beginning with \"~\" and links to folders are left\n"
                              "out. Hidden files, files that are gone and anything but a regular file are\n"
-                             "refused, empty files skipped; the run goes on past a failed file.\n"),
+                             "refused, empty files skipped; the run goes on past a failed file.\n"
+                             "Small files go several to one statement by themselves, each batch stored whole\n"
+                             "or not at all, where the table takes transactions (InnoDB) and the server tells\n"
+                             "each new row's key (MariaDB 10.5 and later); a failed batch is tried again file by\n"
+                             "file, so that only the file at fault fails. Elsewhere each file goes alone.\n"),
               {
                   {QStringLiteral("recursive"), QLatin1Char('r'), ValueKind::Flag, QString(),
                    QStringLiteral("walk the subfolders of each folder too")},
@@ -76,6 +85,11 @@ public:
                                   "  COLUMN already (looked up just before the file\n"
                                   "  would be stored), so that an interrupted upload\n"
                                   "  run again stores only what is missing")},
+                  {QStringLiteral("jobs"), QChar(), ValueKind::Number, QStringLiteral("N"),
+                   QStringLiteral("use N sessions at once (default 1), each taking the\n"
+                                  "  next files from one queue: the rows then follow no\n"
+                                  "  one order. A stop drops what each session has in hand"),
+                   QStringLiteral("a number of sessions"), 1, 32},
                   {QStringLiteral("dry-run"), QChar(), ValueKind::Flag, QString(),
                    QStringLiteral("store nothing: name each file that would be\n"
                                   "  stored, and each that would be skipped and why,\n"
@@ -110,6 +124,12 @@ protected:
 
     int work(Connection& connection, const Arguments& arguments) const override
     {
+        return workOnSessions(connection, arguments, nullptr);
+    }
+
+    int workOnSessions(Connection& connection, const Arguments& arguments,
+                       const OpenAnother& openAnother) const override
+    {
         QString unused;
         UploadOptions options = optionsOf(arguments, unused);
         const bool json = arguments.has(QStringLiteral("json"));
@@ -130,7 +150,19 @@ protected:
                     bytes += QFileInfo(item.path).size();
                 transfer.watcher().setTotals(items.size(), bytes);
             }
-            RunUpload(connection, options, items, transfer.report, transfer.watcher());
+            // The more sessions, opened before any file is read, and cut off by the run itself on a
+            // stop, once they are not committing: the signal then leaves the first one alone too.
+            std::vector<std::unique_ptr<Connection>> more;
+            QList<Connection*> sessions{&connection};
+            const int jobs = arguments.has(QStringLiteral("jobs")) ? arguments.number(QStringLiteral("jobs")) : 1;
+            for (int i = 1; i < jobs && !options.dryRun && openAnother; ++i) {
+                more.push_back(std::make_unique<Connection>());
+                openAnother(*more.back());
+                sessions.append(more.back().get());
+            }
+            const int firstSocket = Cancel::sessionSocket.exchange(-1);
+            const auto restore = qScopeGuard([firstSocket] { Cancel::setSessionSocket(firstSocket); });
+            RunUpload(sessions, options, items, transfer.report, transfer.watcher());
         } catch (const DbError& error) {
             return transfer.finish(error.message());
         }

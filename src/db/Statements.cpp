@@ -67,4 +67,35 @@ QString insertedHash(const SqlName& table, const SqlName& field, const SqlName& 
            QStringLiteral(" WHERE ") + key.quoted() + QStringLiteral(" = LAST_INSERT_ID()");
 }
 
+namespace {
+
+QString placeholders(int count)
+{
+    QString text = QStringLiteral("(");
+    for (int i = 0; i < count; ++i)
+        text += i > 0 ? QStringLiteral(", ?") : QStringLiteral("?");
+    return text + QLatin1Char(')');
+}
+
+} // namespace
+
+QString tableEngine()
+{
+    return QStringLiteral("SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND "
+                          "TABLE_NAME = ?");
+}
+
+QString valuesAmong(const SqlName& table, const SqlName& column, int count)
+{
+    return QStringLiteral("SELECT ") + column.quoted() + QStringLiteral(" FROM ") + table.quoted() +
+           QStringLiteral(" WHERE ") + column.quoted() + QStringLiteral(" IN ") + placeholders(count);
+}
+
+QString hashesOfKeys(const SqlName& table, const SqlName& field, const SqlName& key, int count)
+{
+    return QStringLiteral("SELECT ") + key.quoted() + QStringLiteral(", SHA2(") + field.quoted() +
+           QStringLiteral(", 256) FROM ") + table.quoted() + QStringLiteral(" WHERE ") + key.quoted() +
+           QStringLiteral(" IN ") + placeholders(count);
+}
+
 } // namespace Statements

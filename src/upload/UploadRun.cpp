@@ -8,43 +8,22 @@
 #include "db/RecordSet.h"
 #include "db/Statements.h"
 #include "fs/FolderWalk.h"
-#include "upload/BlobImport.h"
+#include "upload/UploadSession.h"
+#include "upload/UploadShared.h"
 
-#include <QCryptographicHash>
-#include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
 namespace {
-
-// Counts the bytes sent as the file's bar moves, and passes the run's observer its questions.
-class SendProgress : public TransferObserver {
-public:
-    SendProgress(qint64 length, TransferReport& report, TransferObserver& run)
-        : m_plan(PlanChunks(length)), m_start(report.bytes), m_report(report), m_run(run)
-    {}
-    void setValue(qint64 chunks) override
-    {
-        m_report.bytes = m_start + m_plan.remainder + chunks * ChunkSize;
-        m_run.moved(m_report);
-    }
-    bool shouldStop() override { return m_run.shouldStop(); }
-    void stored(const QString& item) override { m_run.stored(item); }
-
-private:
-    ChunkPlan m_plan;
-    qint64 m_start;
-    TransferReport& m_report;
-    TransferObserver& m_run;
-};
-
-QByteArray fileHash(const QString& path)
-{
-    QFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
-        throw FileError(QStringLiteral("Could not read \"%1\" again to verify it: %2").arg(path, file.errorString()));
-    return hash.result().toHex();
-}
 
 QString autoIncrementColumn(Connection& connection, const QString& table)
 {
@@ -54,29 +33,6 @@ QString autoIncrementColumn(Connection& connection, const QString& table)
                                      "each new row by. Nothing was stored.")
                           .arg(table));
     return QString::fromUtf8(columns.field(0).value());
-}
-
-// Whether the name column holds the name, byte for byte: the column's collation may find more
-// (other letter case, trailing blanks), and those few are told apart here.
-bool nameIsStored(Connection& connection, const UploadOptions& options, const QString& name)
-{
-    const QByteArray wanted = name.toUtf8();
-    RecordSet found;
-    found.open(Statements::valuesEqualTo(SqlName(options.table), SqlName(options.nameColumn)), connection, {wanted});
-    for (; !found.eof(); found.moveNext()) {
-        if (!found.field(0).isNull() && found.field(0).value() == wanted)
-            return true;
-    }
-    return false;
-}
-
-QByteArray storedHash(Connection& connection, const UploadOptions& options, const QString& key)
-{
-    RecordSet row =
-        connection.execute(Statements::insertedHash(SqlName(options.table), SqlName(options.field), SqlName(key)));
-    const QByteArray hash = row.eof() || row.field(0).isNull() ? QByteArray() : row.field(0).value().toLower();
-    row.close();
-    return hash;
 }
 
 } // namespace
@@ -157,13 +113,12 @@ QString UploadRefusal(const QString& path)
     return QString();
 }
 
-void RunUpload(Connection& connection, const UploadOptions& options, const QList<UploadItem>& items,
-               TransferReport& report, TransferObserver& observer)
+namespace {
+
+// What a dry run would do with each file, in order, on the one session: nothing is stored.
+void planUpload(Connection& connection, const UploadOptions& options, const QList<UploadItem>& items,
+                TransferReport& report, TransferObserver& observer)
 {
-    const QString key = options.verify ? autoIncrementColumn(connection, options.table) : QString();
-    QList<ColumnValue> others = options.values;
-    if (!options.nameColumn.isEmpty())
-        others.append({options.nameColumn, QByteArray()});
     for (const UploadItem& item : items) {
         const QString& path = item.path;
         if (observer.shouldStop()) {
@@ -172,76 +127,123 @@ void RunUpload(Connection& connection, const UploadOptions& options, const QList
         }
         report.current = path;
         observer.moved(report);
-        const auto fail = [&](const QString& reason) {
-            const TransferFailure failure{path, reason};
-            report.failures.append(failure);
-            observer.failed(failure);
-        };
         const auto skip = [&](const QString& reason) {
             ++report.skipped;
             report.skipReason = reason;
-            if (options.dryRun)
-                options.dryRun({path, item.name, 0, reason});
+            options.dryRun({path, item.name, 0, reason});
         };
         if (const QString refusal = UploadRefusal(path); !refusal.isEmpty()) {
-            fail(refusal);
+            const TransferFailure failure{path, refusal};
+            report.failures.append(failure);
+            observer.failed(failure);
             continue;
         }
-        const qint64 before = report.bytes;
         try {
-            if (options.skipExisting && nameIsStored(connection, options, item.name)) {
+            if (options.skipExisting && NameIsStored(connection, options, item.name)) {
                 skip(QStringLiteral("its name is in \"%1\" already").arg(options.nameColumn));
                 continue;
             }
-            if (options.dryRun) {
-                if (const qint64 bytes = QFileInfo(path).size(); bytes > 0)
-                    options.dryRun({path, item.name, bytes, QString()});
-                else
-                    skip(QStringLiteral("the file is empty"));
-                continue;
-            }
-            if (!options.nameColumn.isEmpty())
-                others.last().value = item.name.toUtf8();
-            SendProgress progress(QFileInfo(path).size(), report, observer);
-            if (StoreFileAsBlob(connection, options.table, options.field, path, progress, others) ==
-                StoreResult::SkippedEmpty) {
-                report.skipReason.clear();
-                ++report.skipped;
-                continue;
-            }
-            ++report.rows;
-            ++report.files;
-            report.bytes = before + QFileInfo(path).size();
-            if (options.verify) {
-                if (storedHash(connection, options, key) == fileHash(path))
-                    ++report.verified;
-                else
-                    fail(QStringLiteral("the stored value's SHA-256 differs from the file's (the row stays)"));
-            }
-        } catch (const Cancelled&) {
-            report.bytes = before;
-            report.cancelled = true;
-            connection.abandon(); // the pieces sent so far never become a row
-            break;
-        } catch (const FileError& error) {
-            report.bytes = before;
-            fail(error.message());
+            if (const qint64 bytes = QFileInfo(path).size(); bytes > 0)
+                options.dryRun({path, item.name, bytes, QString()});
+            else
+                skip(QStringLiteral("the file is empty"));
         } catch (const DbError& error) {
-            report.bytes = before;
             if (observer.shouldStop()) { // the stop cut the session off
                 report.cancelled = true;
-                // The server may finish storing a row whose statement it had: never "not stored".
-                if (dynamic_cast<const StoreStatementFailed*>(&error))
-                    fail(QStringLiteral("stopped while the server was storing the row: it may have been stored "
-                                        "all the same"));
                 break;
             }
-            fail(error.message());
+            const TransferFailure failure{path, error.message()};
+            report.failures.append(failure);
+            observer.failed(failure);
             if (!connection.isOpen())
                 throw;
         }
     }
     observer.moved(report);
+}
+
+// How often the run looks for a stop while its sessions work, and how long a session making rows
+// lasting is given to end by itself before it is cut off all the same.
+constexpr auto StopPoll = std::chrono::milliseconds(100);
+constexpr auto StoringGrace = std::chrono::milliseconds(500);
+
+} // namespace
+
+void RunUpload(const QList<Connection*>& sessions, const UploadOptions& options, const QList<UploadItem>& items,
+               TransferReport& report, TransferObserver& observer)
+{
+    Connection& first = *sessions.value(0);
+    if (options.dryRun) {
+        planUpload(first, options, items, report, observer);
+        return;
+    }
+    const QString key = options.verify ? autoIncrementColumn(first, options.table) : QString();
+    UploadShared shared(options, items, report, observer);
+    std::vector<std::unique_ptr<UploadSession>> workers;
+    for (Connection* session : sessions) {
+        workers.push_back(std::make_unique<UploadSession>(*session, shared, key));
+        workers.back()->prepare();
+    }
+
+    std::mutex doneMutex;
+    std::condition_variable doneChanged;
+    std::vector<char> done(workers.size(), 0);
+    std::exception_ptr fatal;
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < workers.size(); ++i) {
+        threads.emplace_back([&, i] {
+            // The stop signals stay with the thread that watches for them.
+            sigset_t blocked;
+            sigfillset(&blocked);
+            pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+            std::exception_ptr failure;
+            try {
+                workers[i]->run();
+            } catch (...) {
+                failure = std::current_exception();
+                shared.end(); // no session takes another file
+            }
+            const std::lock_guard held(doneMutex);
+            if (failure && !fatal)
+                fatal = failure;
+            done[i] = 1;
+            doneChanged.notify_all();
+        });
+    }
+
+    // A stop reaches every session within a second: between pieces each session sees it itself,
+    // and one waiting on the server is cut off.
+    {
+        std::unique_lock held(doneMutex);
+        std::optional<std::chrono::steady_clock::time_point> stopped;
+        const auto allDone = [&] { return std::all_of(done.begin(), done.end(), [](char d) { return d != 0; }); };
+        while (!doneChanged.wait_for(held, StopPoll, allDone)) {
+            if (!stopped && shared.shouldStop())
+                stopped = std::chrono::steady_clock::now();
+            if (!stopped)
+                continue;
+            const bool force = std::chrono::steady_clock::now() - *stopped >= StoringGrace;
+            for (size_t i = 0; i < workers.size(); ++i)
+                if (!done[i])
+                    workers[i]->cutOff(force);
+        }
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const auto& worker : workers)
+        worker->restore();
+    {
+        const auto held = shared.lock();
+        observer.moved(report);
+    }
+    if (fatal)
+        std::rethrow_exception(fatal);
+}
+
+void RunUpload(Connection& connection, const UploadOptions& options, const QList<UploadItem>& items,
+               TransferReport& report, TransferObserver& observer)
+{
+    RunUpload(QList<Connection*>{&connection}, options, items, report, observer);
 }
 
 void RunUpload(Connection& connection, const UploadOptions& options, const QStringList& paths, TransferReport& report,

@@ -55,14 +55,21 @@ QString UploadColumnsProblem(Connection& connection, const UploadOptions& option
 // the empty text when it can.
 QString UploadRefusal(const QString& path);
 
-// The upload of the command line: one new row per file through the window's streaming insert,
-// in the order given; a refused or failed file is reported and the run goes on. Stops between
-// pieces when the observer asks to, dropping the session so that the row in hand is not stored;
-// a failure of the session after a stop request is the stop's doing.
+// The upload of the command line: one new row per file; a refused or failed file is reported and
+// the run goes on. Each session given takes the next files from one queue (the first session's
+// alone: in the order given), small files several to a statement where the table and server allow
+// (upload/UploadSession.h), each batch stored whole or not at all. Observer calls come from the
+// sessions' threads one at a time; the stop question also comes from the calling thread, which
+// cuts off any session that waits on the server once a stop was asked for. A stop drops what each
+// session has in hand: the report counts only rows that are lasting, and a row whose fate the stop
+// left open (the server was making it lasting) is reported as such.
 // With verify, the table needs an AUTO_INCREMENT column to find each new row: without one it
 // throws DbError before storing anything.
-// With skipExisting, each file's name is looked up in nameColumn just before it would be stored
-// (one indexed look-up a file, so no table of names is held): found, the file is skipped.
+// With skipExisting, the files' names are looked up in nameColumn just before they would be stored
+// (a batch's in one statement, so no table of names is held): found, the file is skipped.
+void RunUpload(const QList<Connection*>& sessions, const UploadOptions& options, const QList<UploadItem>& items,
+               TransferReport& report, TransferObserver& observer);
+// On one session.
 void RunUpload(Connection& connection, const UploadOptions& options, const QList<UploadItem>& items,
                TransferReport& report, TransferObserver& observer);
 // The files named by their file names.

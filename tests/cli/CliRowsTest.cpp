@@ -115,10 +115,11 @@ TEST_F(CliRowsTest, ColumnsThatCannotDoStoreNothing)
 }
 
 // Ctrl-C in the middle, then the same upload again with --skip-existing: every file is stored
-// once, whole, whether or not the server finished the row it had when the signal came.
+// once, whole, whether or not the server finished the row it had when the signal came. (A table
+// without transactions, whose files go one by one; CliBatchTest stops batches.)
 TEST_F(CliRowsTest, AnInterruptedUploadRunAgainStoresEachFileOnce)
 {
-    sql("CREATE TABLE target (id INT AUTO_INCREMENT PRIMARY KEY, title VARCHAR(100), data LONGBLOB)");
+    sql("CREATE TABLE target (id INT AUTO_INCREMENT PRIMARY KEY, title VARCHAR(100), data LONGBLOB) ENGINE=MyISAM");
     sql("CREATE TRIGGER slow_insert BEFORE INSERT ON target FOR EACH ROW SET @pause = SLEEP(0.05)");
     QTemporaryDir files;
     QDir(files.path()).mkpath(QStringLiteral("sub"));

@@ -233,10 +233,11 @@ TEST_F(CliTest, AStopEndsTheRunPromptlyWhenTheServerIsSilent)
 }
 
 // A stop cuts the session off while the server stores a row, which it may finish all the same:
-// the file is reported as neither stored nor not stored.
+// the file is reported as neither stored nor not stored. (A table without transactions: a table
+// with them has its rows committed, and its stops land before or after that.)
 TEST_F(CliTest, AStopWhileARowIsStoredLeavesItsOutcomeOpen)
 {
-    sql("CREATE TABLE target (id INT AUTO_INCREMENT PRIMARY KEY, data LONGBLOB)");
+    sql("CREATE TABLE target (id INT AUTO_INCREMENT PRIMARY KEY, data LONGBLOB) ENGINE=MyISAM");
     sql("CREATE TRIGGER slow_store BEFORE INSERT ON target FOR EACH ROW SET @pause = SLEEP(1.5)");
     QTemporaryDir files;
     writeFile(files.filePath("a"), "first");
