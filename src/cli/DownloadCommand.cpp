@@ -16,9 +16,9 @@
 #include "download/NumberedRows.h"
 #include "download/TableKey.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <climits>
-#include <QRegularExpression>
 #include <cstdio>
 
 namespace {
