@@ -281,7 +281,7 @@ protected:
             options.dryRun = [json](const PlannedRow& row) { printPlan(row, json); };
         }
         Transfer transfer(arguments);
-        if (transfer.watcher().showsProgress())
+        if (transfer.watcher().showsProgress() && options.parts == 0) // a part's rows are not counted
             transfer.watcher().setTotals(selectedRows(connection, options));
         try {
             int type = 0;
