@@ -10,6 +10,7 @@
 // so a run would pay for whatever ran before it, and a benchmark that writes a million files
 // would spend most of its time deleting them.
 
+#include "BenchText.h"
 #include "Measured.h"
 #include "db/Connection.h"
 #include "db/ConnectionString.h"
@@ -26,9 +27,9 @@
 
 namespace {
 
+using namespace BenchText;
+
 const QString Database = QStringLiteral("ferro_bench");
-constexpr qint64 KiB = 1024;
-constexpr qint64 MiB = 1024 * KiB;
 const QLatin1String BeforeMark("@before");
 
 // One way of doing a workload's job.
@@ -53,32 +54,6 @@ struct Outcome {
     QString side;
     QList<Sample> samples;
 };
-
-void print(const QString& line)
-{
-    std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
-}
-
-QString tool(const QString& name)
-{
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
-}
-
-QString env(const char* name)
-{
-    return qEnvironmentVariable(name);
-}
-
-QString sizeText(qint64 bytes)
-{
-    return bytes >= MiB ? QStringLiteral("%1 MiB").arg(bytes / MiB) : QStringLiteral("%1 KiB").arg(bytes / KiB);
-}
-
-QString countText(qint64 count)
-{
-    return QLocale(QLocale::English).toString(count);
-}
 
 class Bench {
 public:

@@ -9,6 +9,7 @@
 // program does not know (ferrowind-cli says "unknown option") is shown as such; a side still
 // running at the time limit is stopped and shown as "over N s".
 
+#include "BenchText.h"
 #include "Measured.h"
 #include "db/Connection.h"
 #include "db/ConnectionString.h"
@@ -26,37 +27,11 @@
 
 namespace {
 
+using namespace BenchText;
+
 const QString Database = QStringLiteral("ferro_net");
-constexpr qint64 KiB = 1024;
-constexpr qint64 MiB = 1024 * KiB;
 constexpr double RateMbit = 100;
 constexpr int UnavoidableRoundTrips = 4;
-
-void print(const QString& line)
-{
-    std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
-}
-
-QString tool(const QString& name)
-{
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
-}
-
-QString env(const char* name)
-{
-    return qEnvironmentVariable(name);
-}
-
-QString countText(qint64 count)
-{
-    return QLocale(QLocale::English).toString(count);
-}
-
-QString sizeText(qint64 bytes)
-{
-    return bytes >= MiB ? QStringLiteral("%1 MiB").arg(bytes / MiB) : QStringLiteral("%1 KiB").arg(bytes / KiB);
-}
 
 // Runs a program to its end; its output, or an exception naming it when it fails.
 QString runOrThrow(const QString& program, const QStringList& arguments)

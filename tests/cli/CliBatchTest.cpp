@@ -13,14 +13,6 @@ namespace {
 
 class CliBatchTest : public CliFixture {
 protected:
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("MYSQL_PWD"), db->login().password);
-        return environment;
-    }
-    Outcome run(const QStringList& arguments) { return runCli(arguments + login(), environment()); }
-
     // Writes count files of the sizes given into the folder; remembers each one's SHA-256 by name.
     void makeFiles(const QString& folder, int count, const std::function<qint64(int)>& size, const QString& prefix)
     {

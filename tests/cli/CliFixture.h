@@ -55,6 +55,16 @@ protected:
     }
     QString m_port; // set: the program logs in through this port of the same host
 
+    // This process's environment with the test account's password, as a user's shell would have it.
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("MYSQL_PWD"), db->login().password);
+        return environment;
+    }
+    // ferrowind-cli run with the test login after the arguments.
+    Outcome run(const QStringList& arguments) { return runCli(arguments + login(), environment()); }
+
     void sql(const QString& statement) { db->exec(statement); }
     QByteArrayList column(const QString& statement) { return db->column(statement); }
 

@@ -12,15 +12,6 @@ namespace {
 
 class CliPartTest : public CliFixture {
 protected:
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("MYSQL_PWD"), db->login().password);
-        return environment;
-    }
-
-    Outcome run(const QStringList& arguments) { return runCli(arguments + login(), environment()); }
-
     // Keys with gaps and below zero, inserted out of key order; a NULL value, names that repeat
     // nowhere, and values of kinds --ext auto tells apart.
     void createPictures(const QString& keyType)

@@ -15,15 +15,6 @@ namespace {
 
 class CliRowsTest : public CliFixture {
 protected:
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("MYSQL_PWD"), db->login().password);
-        return environment;
-    }
-
-    Outcome run(const QStringList& arguments) { return runCli(arguments + login(), environment()); }
-
     // A shop's table: NOT NULL columns without defaults beside the file's and the name's.
     void createDocs()
     {
