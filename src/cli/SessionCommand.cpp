@@ -59,13 +59,8 @@ int SessionCommand::run(const Arguments& arguments) const
             return Transfer(arguments).finish();
         return NotStarted(arguments, error.message());
     }
-    const auto openAnother = [&](Connection& another) {
-        PrepareConnection(another, login);
-        OpenTransferSession(another, BuildConnectionString(login.values),
-                            uploads() ? SessionUse::Upload : SessionUse::Read);
-    };
     try {
-        return workOnSessions(connection, arguments, openAnother);
+        return work(connection, arguments);
     } catch (const DbError& error) {
         if (Cancel::requested())
             return Transfer(arguments).finish();

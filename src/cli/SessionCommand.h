@@ -2,8 +2,6 @@
 
 #include "cli/Command.h"
 
-#include <functional>
-
 class Connection;
 
 // A command that logs in first, as the login options (or the windows' saved login) say, and works
@@ -21,11 +19,4 @@ protected:
     virtual QString check(Connection&, const Arguments&) const { return QString(); }
     // The work on the open session; a DbError out of it fails the run with status 1.
     virtual int work(Connection& connection, const Arguments& arguments) const = 0;
-    // The same, for work that may spread over sessions: another opens one more as the first was
-    // opened (its login and options). Throws DbError.
-    using OpenAnother = std::function<void(Connection&)>;
-    virtual int workOnSessions(Connection& connection, const Arguments& arguments, const OpenAnother&) const
-    {
-        return work(connection, arguments);
-    }
 };

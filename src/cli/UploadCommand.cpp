@@ -82,8 +82,8 @@ public:
                                   "  (\"sub/a.pdf\"), or the name of a file given itself")},
                   {QStringLiteral("skip-existing"), QChar(), ValueKind::Flag, QString(),
                    QStringLiteral("with --name-to: skip each file whose name is in\n"
-                                  "  COLUMN already (looked up just before the file\n"
-                                  "  would be stored), so that an interrupted upload\n"
+                                  "  COLUMN already (looked up just before the file, or\n"
+                                  "  its batch, is stored), so that an interrupted upload\n"
                                   "  run again stores only what is missing")},
                   {QStringLiteral("jobs"), QChar(), ValueKind::Number, QStringLiteral("N"),
                    QStringLiteral("use N sessions at once (default 1), each taking the\n"
@@ -124,12 +124,6 @@ protected:
 
     int work(Connection& connection, const Arguments& arguments) const override
     {
-        return workOnSessions(connection, arguments, nullptr);
-    }
-
-    int workOnSessions(Connection& connection, const Arguments& arguments,
-                       const OpenAnother& openAnother) const override
-    {
         QString unused;
         UploadOptions options = optionsOf(arguments, unused);
         const bool json = arguments.has(QStringLiteral("json"));
@@ -155,9 +149,9 @@ protected:
             std::vector<std::unique_ptr<Connection>> more;
             QList<Connection*> sessions{&connection};
             const int jobs = arguments.has(QStringLiteral("jobs")) ? arguments.number(QStringLiteral("jobs")) : 1;
-            for (int i = 1; i < jobs && !options.dryRun && openAnother; ++i) {
+            for (int i = 1; i < jobs && !options.dryRun; ++i) {
                 more.push_back(std::make_unique<Connection>());
-                openAnother(*more.back());
+                more.back()->openLike(connection);
                 sessions.append(more.back().get());
             }
             const int firstSocket = Cancel::sessionSocket.exchange(-1);
