@@ -10,7 +10,7 @@
 // so a run would pay for whatever ran before it, and a benchmark that writes a million files
 // would spend most of its time deleting them.
 
-#include "BenchText.h"
+#include "BenchCommon.h"
 #include "Measured.h"
 #include "db/Connection.h"
 #include "db/ConnectionString.h"
@@ -27,7 +27,7 @@
 
 namespace {
 
-using namespace BenchText;
+using namespace BenchCommon;
 
 const QString Database = QStringLiteral("ferro_bench");
 const QLatin1String BeforeMark("@before");
@@ -346,29 +346,7 @@ double Bench::download(const QString& table, qint64 count, qint64 size, bool wit
 QStringList Bench::makeFiles(const QString& name, qint64 count, qint64 size)
 {
     const QString folder = env("FERROWIND_TEST_FILES") + QLatin1Char('/') + name;
-    QDir().mkpath(folder);
-    QStringList paths;
-    QByteArray block(std::min(size, MiB), Qt::Uninitialized);
-    for (qint64 i = 0; i < count; ++i) {
-        const QString path = folder + QStringLiteral("/%1.bin").arg(i);
-        paths.append(path);
-        if (QFileInfo(path).size() == size)
-            continue;
-        for (qint64 b = 0; b < block.size(); ++b)
-            block[b] = char((b * 31 + i) & 0xFF);
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        for (qint64 left = size; left > 0; left -= block.size())
-            file.write(block.constData(), std::min<qint64>(left, block.size()));
-    }
-    return paths;
-}
-
-void writeText(const QString& path, const QString& text)
-{
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(text.toUtf8());
+    return BenchCommon::makeFiles(folder, count, size);
 }
 
 // The rows above `base` are the ones a run adds; every side starts without them.

@@ -9,7 +9,7 @@
 // program does not know (ferrowind-cli says "unknown option") is shown as such; a side still
 // running at the time limit is stopped and shown as "over N s".
 
-#include "BenchText.h"
+#include "BenchCommon.h"
 #include "Measured.h"
 #include "db/Connection.h"
 #include "db/ConnectionString.h"
@@ -27,7 +27,7 @@
 
 namespace {
 
-using namespace BenchText;
+using namespace BenchCommon;
 
 const QString Database = QStringLiteral("ferro_net");
 constexpr double RateMbit = 100;
@@ -175,35 +175,6 @@ QStringList NetworkBench::dumperLogin(const QString& port) const
 QStringList floorCommand(const QString& port)
 {
     return {QStringLiteral("env"), QStringLiteral("FERROWIND_TEST_PORT=") + port};
-}
-
-void writeText(const QString& path, const QString& text)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) != text.toUtf8().size())
-        throw std::runtime_error("cannot write " + path.toStdString());
-}
-
-// The files an upload stores, made once: FILES/TABLE/<n>.bin.
-QStringList makeFiles(const QString& folder, qint64 count, qint64 size)
-{
-    QDir().mkpath(folder);
-    QStringList paths;
-    QByteArray block(std::min(size, MiB), Qt::Uninitialized);
-    for (qint64 i = 0; i < count; ++i) {
-        const QString path = folder + QStringLiteral("/%1.bin").arg(i);
-        paths.append(path);
-        if (QFileInfo(path).size() == size)
-            continue;
-        for (qint64 b = 0; b < block.size(); ++b)
-            block[b] = char((b * 31 + i) & 0xFF);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            throw std::runtime_error("cannot write " + path.toStdString());
-        for (qint64 left = size; left > 0; left -= block.size())
-            file.write(block.constData(), std::min<qint64>(left, block.size()));
-    }
-    return paths;
 }
 
 qint64 folderBytes(const QString& folder, qsizetype* files = nullptr)

@@ -1,0 +1,78 @@
+#pragma once
+
+// What both benchmark programs share: printing, where their helpers are, and the files an upload
+// stores.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QString>
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+namespace BenchCommon {
+
+constexpr qint64 KiB = 1024;
+constexpr qint64 MiB = 1024 * KiB;
+
+inline void print(const QString& line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+// A program built beside the benchmark.
+inline QString tool(const QString& name)
+{
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+}
+
+inline QString env(const char* name)
+{
+    return qEnvironmentVariable(name);
+}
+
+inline QString sizeText(qint64 bytes)
+{
+    return bytes >= MiB ? QStringLiteral("%1 MiB").arg(bytes / MiB) : QStringLiteral("%1 KiB").arg(bytes / KiB);
+}
+
+inline QString countText(qint64 count)
+{
+    return QLocale(QLocale::English).toString(count);
+}
+
+inline void writeText(const QString& path, const QString& text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) != text.toUtf8().size())
+        throw std::runtime_error("cannot write " + path.toStdString());
+}
+
+// count files of size bytes, folder/<n>.bin, each of its own bytes; made once (a file of the
+// right size is kept).
+inline QStringList makeFiles(const QString& folder, qint64 count, qint64 size)
+{
+    QDir().mkpath(folder);
+    QStringList paths;
+    QByteArray block(std::min(size, MiB), Qt::Uninitialized);
+    for (qint64 i = 0; i < count; ++i) {
+        const QString path = folder + QStringLiteral("/%1.bin").arg(i);
+        paths.append(path);
+        if (QFileInfo(path).size() == size)
+            continue;
+        for (qint64 b = 0; b < block.size(); ++b)
+            block[b] = char((b * 31 + i) & 0xFF);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            throw std::runtime_error("cannot write " + path.toStdString());
+        for (qint64 left = size; left > 0; left -= block.size())
+            file.write(block.constData(), std::min<qint64>(left, block.size()));
+    }
+    return paths;
+}
+
+} // namespace BenchCommon
