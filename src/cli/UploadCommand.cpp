@@ -10,6 +10,7 @@
 #include "cli/Transfer.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
+#include "db/MoreSessions.h"
 #include "fs/FolderWalk.h"
 #include "upload/UploadRun.h"
 
@@ -146,14 +147,12 @@ protected:
             }
             // The more sessions, opened before any file is read, and cut off by the run itself on a
             // stop, once they are not committing: the signal then leaves the first one alone too.
-            std::vector<std::unique_ptr<Connection>> more;
-            QList<Connection*> sessions{&connection};
             const int jobs = arguments.has(QStringLiteral("jobs")) ? arguments.number(QStringLiteral("jobs")) : 1;
-            for (int i = 1; i < jobs && !options.dryRun; ++i) {
-                more.push_back(std::make_unique<Connection>());
-                more.back()->openLike(connection);
-                sessions.append(more.back().get());
-            }
+            const std::vector<std::unique_ptr<Connection>> more =
+                OpenSessionsLike(connection, options.dryRun ? 0 : jobs - 1);
+            QList<Connection*> sessions{&connection};
+            for (const auto& session : more)
+                sessions.append(session.get());
             const int firstSocket = Cancel::sessionSocket.exchange(-1);
             const auto restore = qScopeGuard([firstSocket] { Cancel::setSessionSocket(firstSocket); });
             RunUpload(sessions, options, items, transfer.report, transfer.watcher());

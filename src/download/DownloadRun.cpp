@@ -3,6 +3,7 @@
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/FieldType.h"
+#include "db/MoreSessions.h"
 #include "db/RecordSet.h"
 #include "db/RowReader.h"
 #include "db/SqlName.h"
@@ -116,11 +117,13 @@ bool runNumbered(Connection& connection, const DownloadOptions& options, Transfe
     if (!options.dryRun)
         MakeDownloadFolder(options.folder);
     std::vector<std::unique_ptr<Connection>> sessions;
-    for (int job = 1; job < jobs && !observer.shouldStop(); ++job) {
-        sessions.push_back(std::make_unique<Connection>());
-        sessions.back()->openLike(connection);
+    try {
+        sessions = OpenSessionsLike(connection, jobs - 1);
+    } catch (const DbError&) {
+        if (!observer.shouldStop())
+            throw;
     }
-    if (int(sessions.size()) < jobs - 1) { // stopped while logging in
+    if (observer.shouldStop()) { // stopped while logging in
         report.cancelled = true;
         return true;
     }
