@@ -170,14 +170,17 @@ void Connection::close()
     m_connectionString.clear();
 }
 
-void Connection::refuseTruncation()
+void Connection::refuseTruncation(const char* alsoSet)
 {
-    if (m_strict)
-        return;
     // Added to the session's own mode, so that nothing else of it changes.
-    const char* sql = "SET SESSION sql_mode = IF(@@sql_mode = '', 'STRICT_ALL_TABLES', "
-                      "CONCAT(@@sql_mode, ',STRICT_ALL_TABLES'))";
-    if (mysql_query(handle(), sql))
+    QByteArray sql = m_strict ? QByteArray()
+                              : QByteArray("SET SESSION sql_mode = IF(@@sql_mode = '', "
+                                           "'STRICT_ALL_TABLES', CONCAT(@@sql_mode, ',STRICT_ALL_TABLES'))");
+    if (alsoSet)
+        sql += (sql.isEmpty() ? "SET SESSION " : ", ") + QByteArray(alsoSet);
+    if (sql.isEmpty())
+        return;
+    if (mysql_query(handle(), sql.constData()))
         throw DbError(QString::fromUtf8(mysql_error(m_mysql.get())), mysql_errno(m_mysql.get()));
     m_strict = true;
 }

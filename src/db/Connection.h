@@ -61,8 +61,9 @@ public:
     RecordSet execute(const QString& statement);
 
     // Makes the server refuse, for the rest of this session, any value it would otherwise cut
-    // short or convert: a strict SQL mode. Runs its statement once per session.
-    void refuseTruncation();
+    // short or convert: a strict SQL mode. Runs its statement once per session. alsoSet: more of
+    // the session's variables set by the same statement ("autocommit = 0"), saving a round trip.
+    void refuseTruncation(const char* alsoSet = nullptr);
 
     // Cuts the session off at once without reading what the server is still sending, so that a
     // failure in the middle of a large result is reported at once: every later call on the

@@ -34,8 +34,13 @@ qsizetype StatementCache::longDataPiece()
         if (MYSQL_ROW row = result ? mysql_fetch_row(result.get()) : nullptr; row && row[0])
             serverLimit = QByteArray(row[0]).toLongLong();
     }
+    knowPacketLimit(serverLimit);
+    return m_piece;
+}
+
+void StatementCache::knowPacketLimit(qint64 serverLimit)
+{
     constexpr qint64 Smallest = 1024;
     constexpr qint64 Largest = 1024 * 1024;
     m_piece = qsizetype(std::clamp(serverLimit / 4, Smallest, Largest));
-    return m_piece;
 }

@@ -20,6 +20,8 @@ public:
     // How many bytes of a long value to send in one packet: large pieces spare the server work,
     // but a piece must stay well below the server's packet limit.
     qsizetype longDataPiece();
+    // The server's packet limit, learned by the caller: longDataPiece() then asks nothing.
+    void knowPacketLimit(qint64 serverLimit);
     // The buffer that gathers appended bytes into pieces, kept for the next row of the session.
     QByteArray& pieceBuffer() { return m_buffer; }
 

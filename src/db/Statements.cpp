@@ -79,12 +79,6 @@ QString placeholders(int count)
 
 } // namespace
 
-QString tableEngine()
-{
-    return QStringLiteral("SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND "
-                          "TABLE_NAME = ?");
-}
-
 QString valuesAmong(const SqlName& table, const SqlName& column, int count)
 {
     return QStringLiteral("SELECT ") + column.quoted() + QStringLiteral(" FROM ") + table.quoted() +

@@ -44,10 +44,6 @@ QString autoIncrementColumn(const SqlName& table);
 // column key.
 QString insertedHash(const SqlName& table, const SqlName& field, const SqlName& key);
 
-// The engine of a table of the session's database, its name its one parameter: "InnoDB",
-// "MyISAM"; no row for a table that is not there, NULL for a view.
-QString tableEngine();
-
 // The values of the column among the given number of parameters, as the column's collation
 // compares them: "... WHERE `column` IN (?, ?)".
 QString valuesAmong(const SqlName& table, const SqlName& column, int count);

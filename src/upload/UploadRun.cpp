@@ -13,10 +13,12 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <exception>
+#include <latch>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -178,17 +180,19 @@ void RunUpload(const QList<Connection*>& sessions, const UploadOptions& options,
         return;
     }
     const QString key = options.verify ? autoIncrementColumn(first, options.table) : QString();
-    UploadShared shared(options, items, report, observer);
+    UploadShared shared(options, items, int(sessions.size()), report, observer);
     std::vector<std::unique_ptr<UploadSession>> workers;
-    for (Connection* session : sessions) {
+    for (Connection* session : sessions)
         workers.push_back(std::make_unique<UploadSession>(*session, shared, key));
-        workers.back()->prepare();
-    }
 
     std::mutex doneMutex;
     std::condition_variable doneChanged;
     std::vector<char> done(workers.size(), 0);
     std::exception_ptr fatal;
+    // Every session learns its table at once (the round trips overlap), and none stores a file
+    // before all could.
+    std::latch prepared(std::ssize(workers));
+    std::atomic<bool> unprepared = false;
     std::vector<std::thread> threads;
     for (size_t i = 0; i < workers.size(); ++i) {
         threads.emplace_back([&, i] {
@@ -198,7 +202,15 @@ void RunUpload(const QList<Connection*>& sessions, const UploadOptions& options,
             pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
             std::exception_ptr failure;
             try {
-                workers[i]->run();
+                workers[i]->prepare();
+            } catch (...) {
+                failure = std::current_exception();
+                unprepared = true;
+            }
+            prepared.arrive_and_wait();
+            try {
+                if (!unprepared)
+                    workers[i]->run();
             } catch (...) {
                 failure = std::current_exception();
                 shared.end(); // no session takes another file

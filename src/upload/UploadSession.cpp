@@ -7,6 +7,7 @@
 #include "db/RecordSet.h"
 #include "db/StatementCache.h"
 #include "db/Statements.h"
+#include "db/TableFacts.h"
 #include "upload/BlobImport.h"
 #include "upload/FileReader.h"
 #include "upload/UploadShared.h"
@@ -23,7 +24,9 @@ namespace {
 
 constexpr qint64 SmallestBudget = 64 * 1024;
 constexpr qint64 LargestBudget = 16 * 1024 * 1024;
-constexpr int MostRows = 256;
+// A thousand small files in one statement: over a distant link the round trips of each batch,
+// not the bytes, are what small files cost.
+constexpr int MostRows = 1024;
 constexpr int MostParameters = 65535; // what a prepared statement can have
 constexpr size_t MostShapes = 16;     // batch statements kept prepared a session
 
@@ -62,26 +65,6 @@ QByteArray fileHash(const QString& path)
     return hash.result().toHex();
 }
 
-QString keyColumn(Connection& connection, const QString& table)
-{
-    RecordSet columns = connection.execute(Statements::autoIncrementColumn(SqlName(table)));
-    return columns.eof() ? QString() : QString::fromUtf8(columns.field(0).value());
-}
-
-bool takesTransactions(Connection& connection, const QString& table)
-{
-    RecordSet engine;
-    engine.open(Statements::tableEngine(), connection, {table.toUtf8()});
-    return !engine.eof() && !engine.field(0).isNull() &&
-           engine.field(0).value().compare("InnoDB", Qt::CaseInsensitive) == 0;
-}
-
-qint64 packetLimit(Connection& connection)
-{
-    RecordSet limit = connection.execute(QStringLiteral("SELECT @@max_allowed_packet"));
-    return limit.eof() ? 0 : limit.field(0).value().toLongLong();
-}
-
 } // namespace
 
 UploadSession::UploadSession(Connection& connection, UploadShared& run, const QString& key)
@@ -94,21 +77,20 @@ void UploadSession::prepare()
 {
     const UploadOptions& options = m_run.options;
     m_socket = m_connection.socket();
-    m_transactions = takesTransactions(m_connection, options.table);
+    const TableFacts facts = LearnTableFacts(m_connection, options.table);
+    m_transactions = facts.transactions;
     if (m_transactions && m_key.isEmpty())
-        m_key = keyColumn(m_connection, options.table);
+        m_key = facts.autoIncrement;
     // Without RETURNING a batch's keys could only be guessed: its files then go one by one.
     m_batches = m_transactions && (m_key.isEmpty() || HasInsertReturning(m_connection));
-    m_budget = std::clamp(packetLimit(m_connection) / 2, SmallestBudget, LargestBudget);
+    m_budget = std::clamp(facts.packetLimit / 2, SmallestBudget, LargestBudget);
     const int columns = int(options.values.size()) + (options.nameColumn.isEmpty() ? 1 : 2);
-    m_rowLimit = std::min(MostRows, MostParameters / columns);
-    m_connection.refuseTruncation();
+    m_rowLimit = int(std::min<qsizetype>({MostRows, MostParameters / columns, m_run.share()}));
     if (const auto statements = m_connection.statements().lock())
         m_piece = statements->longDataPiece();
     m_piece = std::max<qint64>(m_piece, 1024);
     // A row is lasting only once committed, so that a stop or a failure leaves nothing half done.
-    if (m_transactions)
-        RunCommand(m_connection, "SET autocommit = 0");
+    m_connection.refuseTruncation(m_transactions ? "autocommit = 0" : nullptr);
 }
 
 void UploadSession::run()
@@ -118,6 +100,10 @@ void UploadSession::run()
         if (m_run.shouldStop()) {
             m_run.cancelled();
             return; // the files gathered are not stored
+        }
+        if (m_batchRows >= m_rowLimit) { // sent before taking more, which the other sessions may have
+            flush();
+            continue;
         }
         if (!m_run.take(item))
             break;
@@ -141,7 +127,7 @@ void UploadSession::run()
             note({item, 0, Pending::Skipped});
             continue;
         }
-        if (m_batchRows >= m_rowLimit || m_batchBytes + bytes > m_budget)
+        if (m_batchBytes + bytes > m_budget)
             flush();
         m_batch.append({item, bytes});
         m_batchBytes += bytes;
@@ -186,6 +172,7 @@ void UploadSession::flush()
     if (entries.isEmpty())
         return;
     QList<Pending> files;
+    bool tried = false; // a batch was sent, and its transaction is to be rolled back
     try {
         if (m_run.options.skipExisting)
             markStoredNames(entries);
@@ -193,6 +180,7 @@ void UploadSession::flush()
             if (entry.what == Pending::Store)
                 files.append(entry);
         if (files.size() > 1) {
+            tried = true;
             const Stored rows = storeBatch(files);
             qsizetype row = 0;
             for (const Pending& entry : std::as_const(entries)) {
@@ -223,7 +211,8 @@ void UploadSession::flush()
             return;
         }
     }
-    rollback();
+    if (tried)
+        rollback();
     for (const Pending& entry : std::as_const(entries)) {
         if (entry.what != Pending::Store)
             tell(entry);

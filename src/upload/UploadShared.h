@@ -3,15 +3,17 @@
 #include "base/TransferObserver.h"
 #include "upload/UploadRun.h"
 
+#include <algorithm>
 #include <mutex>
 
 // What the sessions of one upload share: the files, taken in order by whichever session is free,
 // and the run's report and observer, which one session at a time may touch (lock()).
 class UploadShared {
 public:
-    UploadShared(const UploadOptions& options, const QList<UploadItem>& items, TransferReport& report,
+    UploadShared(const UploadOptions& options, const QList<UploadItem>& items, int sessions, TransferReport& report,
                  TransferObserver& observer)
-        : options(options), report(report), observer(observer), m_items(items)
+        : options(options), report(report), observer(observer), m_items(items),
+          m_share(std::max<qsizetype>(1, (items.size() + sessions - 1) / std::max(sessions, 1)))
     {}
 
     const UploadOptions& options;
@@ -29,6 +31,9 @@ public:
         item = m_items[m_next++];
         return true;
     }
+    // The most files a session gathers into one batch: an even share of them all, so that every
+    // session has files to send at once rather than the first taking a whole batch of them.
+    qsizetype share() const { return m_share; }
     // No session takes another file.
     void end()
     {
@@ -69,6 +74,7 @@ public:
 private:
     std::mutex m_mutex;
     const QList<UploadItem>& m_items;
+    const qsizetype m_share;
     qsizetype m_next = 0;
     bool m_ended = false;
 };
