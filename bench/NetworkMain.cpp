@@ -13,6 +13,7 @@
 #include "Measured.h"
 #include "db/Connection.h"
 #include "db/ConnectionString.h"
+#include "db/DbError.h"
 #include "db/RecordSet.h"
 
 #include <QCoreApplication>
@@ -134,6 +135,7 @@ public:
 
 private:
     qint64 scalar(const QString& sql);
+    void endOtherSessions();
     QStringList login(const QString& port, const QString& portOption) const;
     QStringList cli(const QString& port) const;
     QStringList dumperLogin(const QString& port) const;
@@ -149,6 +151,25 @@ qint64 NetworkBench::scalar(const QString& sql)
 {
     RecordSet records = m_db.execute(sql);
     return records.eof() ? 0 : records.field(0).value().toLongLong();
+}
+
+// A side stopped at the time limit may leave its statement running in the server: it ends here,
+// before the next side's starting state is made.
+void NetworkBench::endOtherSessions()
+{
+    QList<qint64> others;
+    RecordSet ids = m_db.execute(QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE ID <> "
+                                                "CONNECTION_ID() AND USER = SUBSTRING_INDEX(USER(), '@', 1)"));
+    for (; !ids.eof(); ids.moveNext())
+        others.append(ids.field(0).value().toLongLong());
+    ids.close();
+    for (const qint64 id : others) {
+        try {
+            m_db.execute(QStringLiteral("KILL %1").arg(id));
+        } catch (const DbError&) {
+            // It ended by itself meanwhile.
+        }
+    }
 }
 
 QStringList NetworkBench::login(const QString& port, const QString& portOption) const
@@ -218,6 +239,7 @@ Workload NetworkBench::upload(const QString& table, qint64 count, qint64 size)
 
     Workload w{QStringLiteral("upload %1 x %2").arg(countText(count), sizeText(size)), count, size, {}};
     const auto reset = [this, table] {
+        endOtherSessions();
         m_db.execute(QStringLiteral("TRUNCATE TABLE %1").arg(table));
         ::sync();
     };
@@ -394,6 +416,7 @@ int main(int argc, char* argv[])
     QList<int> delays{5, 25};
     int rounds = 1;
     int limit = 120;
+    QString only; // upload or download: that kind of workload only
     QString outRoot = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QString();
     bool usage = args.value(0) != QLatin1String("network");
     for (qsizetype i = 1; i < args.size() && !usage; ++i) {
@@ -406,6 +429,9 @@ int main(int argc, char* argv[])
             limit = value.toInt();
         else if (args[i] == QLatin1String("--out") && !value.isEmpty())
             outRoot = value;
+        else if (args[i] == QLatin1String("--only") &&
+                 (value == QLatin1String("upload") || value == QLatin1String("download")))
+            only = value;
         else
             usage = true;
         ++i;
@@ -414,8 +440,8 @@ int main(int argc, char* argv[])
     const QString shaper = env("FERROWIND_BENCH_SHAPER");
     if (usage || files.isEmpty() || env("FERROWIND_TEST_PORT").isEmpty() ||
         (shaper != QLatin1String("netem") && shaper != QLatin1String("relay"))) {
-        print(
-            QStringLiteral("usage: scripts/bench network [--delay MS] [--rounds N] [--limit SECONDS] [--out FOLDER]"));
+        print(QStringLiteral("usage: scripts/bench network [--delay MS] [--rounds N] [--limit SECONDS] [--out FOLDER] "
+                             "[--only upload|download]"));
         return 2;
     }
     try {
@@ -426,9 +452,13 @@ int main(int argc, char* argv[])
             throw std::runtime_error("cannot create a folder in " + outRoot.toStdString());
         NetworkBench bench(work, out.path(), rounds, limit);
         print(QStringLiteral("Preparing the tables and files..."));
-        const QList<Workload> workloads{
-            bench.upload(QStringLiteral("u_4k"), 1000, 4 * KiB), bench.upload(QStringLiteral("u_1m"), 200, MiB),
-            bench.download(QStringLiteral("d_4k"), 20000, 4 * KiB), bench.download(QStringLiteral("d_1m"), 200, MiB)};
+        QList<Workload> workloads;
+        if (only != QLatin1String("download"))
+            workloads << bench.upload(QStringLiteral("u_4k"), 1000, 4 * KiB)
+                      << bench.upload(QStringLiteral("u_1m"), 200, MiB);
+        if (only != QLatin1String("upload"))
+            workloads << bench.download(QStringLiteral("d_4k"), 20000, 4 * KiB)
+                      << bench.download(QStringLiteral("d_1m"), 200, MiB);
         for (const int delay : delays) {
             print(QStringLiteral("\n## One-way delay %1 ms").arg(delay));
             Shaper link(shaper == QLatin1String("netem"), delay, env("FERROWIND_TEST_PORT"));
