@@ -2,6 +2,7 @@
 // files share statements and each still lands in exactly one row, a file that fails leaves the
 // rest of its batch stored, and a stop of several sessions leaves only whole rows, each counted.
 #include "CliFixture.h"
+#include "TestAccount.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -48,12 +49,13 @@ protected:
     }
 
     // An upload of 2,000 files over four sessions, stopped by SIGINT once some rows are stored: a
-    // trigger slows each row down so that the stop finds every session with a batch in hand.
+    // trigger slows each row down, each session's by another pace, so that the stop finds the
+    // slower sessions with a batch in hand.
     Outcome interruptedUpload(const QString& folder)
     {
         makeFiles(
             folder, 2000, [](int i) { return 1000 + i % 7000; }, QStringLiteral("f"));
-        sql("CREATE TRIGGER slow BEFORE INSERT ON t FOR EACH ROW SET @pause = SLEEP(0.004)");
+        sql("CREATE TRIGGER slow BEFORE INSERT ON t FOR EACH ROW SET @pause = SLEEP(0.003 * (CONNECTION_ID() % 4 + 1))");
         QProcess process;
         process.setProcessEnvironment(environment());
         process.start(QStringLiteral(FERROWIND_CLI), QStringList{"upload", "t", "data", folder, "--name-to", "name",
@@ -177,6 +179,32 @@ TEST_F(CliBatchTest, SkipExistingAfterAStopStoresEachFileOnce)
     EXPECT_EQ(outcome.json()["skipped"].toInt(), first);
     EXPECT_EQ(outcome.json()["rows"].toInt(), m_files.size() - first);
     EXPECT_EQ(stored(), m_files);
+}
+
+// A session that cannot log in ends the run before any file is read or any row is written.
+TEST_F(CliBatchTest, ASessionRefusedAtLoginStopsTheRunBeforeAnyRow)
+{
+    sql("CREATE TABLE t (id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(100), data LONGBLOB) ENGINE=InnoDB");
+    sql("INSERT INTO t (data) VALUES ('a'), ('b'), ('c')");
+    const TestAccount few(*db, QStringLiteral("fw_few"), QStringLiteral("%"),
+                          QStringLiteral("IDENTIFIED BY 'pw' WITH MAX_USER_CONNECTIONS 2"));
+    QTemporaryDir files;
+    makeFiles(
+        files.path(), 20, [](int i) { return 100 + i; }, QStringLiteral("f"));
+    QProcessEnvironment environment = this->environment();
+    environment.insert(QStringLiteral("MYSQL_PWD"), QStringLiteral("pw"));
+    QStringList account = login();
+    account[account.indexOf(QStringLiteral("-u")) + 1] = QStringLiteral("fw_few");
+    QTemporaryDir out;
+    for (const QStringList& command : {QStringList{"upload", "t", "data", files.path()},
+                                       QStringList{"download", "t", "data", out.path() + "/rows"}}) {
+        const Outcome outcome = runCli(command + QStringList{"--jobs", "3"} + account, environment);
+
+        EXPECT_EQ(outcome.exitCode, 1) << command.first().toStdString();
+        EXPECT_TRUE(outcome.err.contains("max_user_connections")) << outcome.err.constData();
+    }
+    EXPECT_EQ(column("SELECT COUNT(*) FROM t").value(0), "3");
+    EXPECT_TRUE(QDir(out.path() + "/rows").entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 } // namespace
