@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRandomGenerator>
 #include <QString>
 #include <algorithm>
 #include <cstdio>
@@ -52,9 +53,9 @@ inline void writeText(const QString& path, const QString& text)
         throw std::runtime_error("cannot write " + path.toStdString());
 }
 
-// count files of size bytes, folder/<n>.bin, each of its own bytes; made once (a file of the
-// right size is kept).
-inline QStringList makeFiles(const QString& folder, qint64 count, qint64 size)
+// count files of size bytes, folder/<n>.bin, each of its own bytes (a pattern that compresses
+// well, or random bytes that do not); made once (a file of the right size is kept).
+inline QStringList makeFiles(const QString& folder, qint64 count, qint64 size, bool random = false)
 {
     QDir().mkpath(folder);
     QStringList paths;
@@ -64,8 +65,11 @@ inline QStringList makeFiles(const QString& folder, qint64 count, qint64 size)
         paths.append(path);
         if (QFileInfo(path).size() == size)
             continue;
-        for (qint64 b = 0; b < block.size(); ++b)
-            block[b] = char((b * 31 + i) & 0xFF);
+        if (random) // nothing for compression to take away
+            QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(block.data()), block.size() / 4);
+        else
+            for (qint64 b = 0; b < block.size(); ++b)
+                block[b] = char((b * 31 + i) & 0xFF);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             throw std::runtime_error("cannot write " + path.toStdString());

@@ -58,6 +58,10 @@ struct Side {
     std::function<void()> cleanUp = [] {}; // after the check
 };
 
+// What a workload compares: every way of doing its job, or ferrowind-cli (and the mariadb client)
+// with and without protocol compression, on values that compress well or not at all.
+enum class Compare { Sides, Compression };
+
 struct Workload {
     QString label;
     qint64 count;
@@ -129,8 +133,10 @@ public:
         qputenv("MYSQL_PWD", values.password.toUtf8());
     }
 
-    Workload upload(const QString& table, qint64 count, qint64 size);
-    Workload download(const QString& table, qint64 count, qint64 size);
+    Workload upload(const QString& table, qint64 count, qint64 size, Compare compare = Compare::Sides,
+                    bool random = false);
+    Workload download(const QString& table, qint64 count, qint64 size, Compare compare = Compare::Sides,
+                      bool random = false);
     void run(const Workload& w, int delayMs, const QString& port);
 
 private:
@@ -209,10 +215,26 @@ qint64 folderBytes(const QString& folder, qsizetype* files = nullptr)
     return total;
 }
 
-Workload NetworkBench::upload(const QString& table, qint64 count, qint64 size)
+// The label of a workload: what it moves and, when it compares compression, of what values.
+QString workloadLabel(const char* kind, qint64 count, qint64 size, Compare compare, bool random)
+{
+    const QString label = QStringLiteral("%1 %2 x %3").arg(QLatin1String(kind), countText(count), sizeText(size));
+    if (compare == Compare::Sides)
+        return label;
+    return label + (random ? QStringLiteral(" of random bytes") : QStringLiteral(" that compress well"));
+}
+
+// ferrowind-cli's sides: with --jobs 4 beside one session, or with -C beside none.
+QList<QStringList> cliVariants(Compare compare)
+{
+    return {QStringList{}, compare == Compare::Sides ? QStringList{QStringLiteral("--jobs"), QStringLiteral("4")}
+                                                     : QStringList{QStringLiteral("-C")}};
+}
+
+Workload NetworkBench::upload(const QString& table, qint64 count, qint64 size, Compare compare, bool random)
 {
     const QString folder = env("FERROWIND_TEST_FILES") + QLatin1Char('/') + table;
-    const QStringList paths = makeFiles(folder, count, size);
+    const QStringList paths = makeFiles(folder, count, size, random);
     const QString list = m_work + QStringLiteral("/%1.list").arg(table);
     const QString script = m_work + QStringLiteral("/%1.sql").arg(table);
     const QString dump = m_work + QStringLiteral("/%1.dump").arg(table);
@@ -227,17 +249,19 @@ Workload NetworkBench::upload(const QString& table, qint64 count, qint64 size)
     // myloader loads a dump of the files: the floor stores them once, before any delay, and
     // mydumper dumps the rows in four parts, one per thread; the table is there, so its schema
     // goes from the dump.
-    runOrThrow(tool(QStringLiteral("floor_upload")), {Database, table, list});
-    QDir(dump).removeRecursively();
-    runOrThrow(QStringLiteral("mydumper"),
-               dumperLogin(env("FERROWIND_TEST_PORT")) +
-                   QStringList{QStringLiteral("-B"), Database, QStringLiteral("-T"), table, QStringLiteral("-t"),
-                               QStringLiteral("4"), QStringLiteral("-r"), QString::number((count + 3) / 4),
-                               QStringLiteral("-o"), dump});
-    for (const QString& schema : QDir(dump).entryList({QStringLiteral("*-schema*.sql")}))
-        QFile::remove(dump + QLatin1Char('/') + schema);
+    if (compare == Compare::Sides) {
+        runOrThrow(tool(QStringLiteral("floor_upload")), {Database, table, list});
+        QDir(dump).removeRecursively();
+        runOrThrow(QStringLiteral("mydumper"),
+                   dumperLogin(env("FERROWIND_TEST_PORT")) +
+                       QStringList{QStringLiteral("-B"), Database, QStringLiteral("-T"), table, QStringLiteral("-t"),
+                                   QStringLiteral("4"), QStringLiteral("-r"), QString::number((count + 3) / 4),
+                                   QStringLiteral("-o"), dump});
+        for (const QString& schema : QDir(dump).entryList({QStringLiteral("*-schema*.sql")}))
+            QFile::remove(dump + QLatin1Char('/') + schema);
+    }
 
-    Workload w{QStringLiteral("upload %1 x %2").arg(countText(count), sizeText(size)), count, size, {}};
+    Workload w{workloadLabel("upload", count, size, compare, random), count, size, {}};
     const auto reset = [this, table] {
         endOtherSessions();
         m_db.execute(QStringLiteral("TRUNCATE TABLE %1").arg(table));
@@ -253,13 +277,15 @@ Workload NetworkBench::upload(const QString& table, qint64 count, qint64 size)
                     const QString& stdinPath = QString()) {
         w.sides.append(Side{name, std::move(command), stdinPath, reset, check});
     };
-    for (const QStringList& extra : {QStringList{}, QStringList{QStringLiteral("--jobs"), QStringLiteral("4")}})
+    for (const QStringList& extra : cliVariants(compare))
         side((QStringList{QStringLiteral("ferrowind-cli")} + extra).join(QLatin1Char(' ')),
              [this, table, folder, extra](const QString& port) {
                  return QStringList{QStringLiteral(FERROWIND_CLI), QStringLiteral("upload"),
                                     QStringLiteral("--quiet")} +
                         extra + cli(port) + QStringList{table, QStringLiteral("v"), folder};
              });
+    if (compare == Compare::Compression)
+        return w;
     side(QStringLiteral("C floor"), [table, list](const QString& port) {
         return floorCommand(port) + QStringList{tool(QStringLiteral("floor_upload")), Database, table, list};
     });
@@ -279,18 +305,25 @@ Workload NetworkBench::upload(const QString& table, qint64 count, qint64 size)
     return w;
 }
 
-Workload NetworkBench::download(const QString& table, qint64 count, qint64 size)
+Workload NetworkBench::download(const QString& table, qint64 count, qint64 size, Compare compare, bool random)
 {
     m_db.execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (id INT AUTO_INCREMENT PRIMARY KEY, v LONGBLOB)").arg(table));
     if (scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)) != count) {
         m_db.execute(QStringLiteral("TRUNCATE TABLE %1").arg(table));
-        m_db.execute(QStringLiteral("INSERT INTO %1 (v) SELECT REPEAT(CHAR(seq MOD 251), %2) FROM seq_1_to_%3")
-                         .arg(table)
-                         .arg(size)
-                         .arg(count));
+        if (random) { // from files of random bytes, stored by the floor
+            const QString list = m_work + QStringLiteral("/%1.list").arg(table);
+            writeText(list, makeFiles(env("FERROWIND_TEST_FILES") + QLatin1Char('/') + table, count, size, true)
+                                .join(QLatin1Char('\n')));
+            runOrThrow(tool(QStringLiteral("floor_upload")), {Database, table, list});
+        } else {
+            m_db.execute(QStringLiteral("INSERT INTO %1 (v) SELECT REPEAT(CHAR(seq MOD 251), %2) FROM seq_1_to_%3")
+                             .arg(table)
+                             .arg(size)
+                             .arg(count));
+        }
     }
-    Workload w{QStringLiteral("download %1 x %2").arg(countText(count), sizeText(size)), count, size, {}};
+    Workload w{workloadLabel("download", count, size, compare, random), count, size, {}};
     // Each run writes into a new, empty folder, which goes once checked.
     const QString folder = m_out + QLatin1Char('/') + table;
     const auto reset = [folder] {
@@ -315,7 +348,7 @@ Workload NetworkBench::download(const QString& table, qint64 count, qint64 size)
                     std::function<QString()> check) {
         w.sides.append(Side{name, std::move(command), QString(), reset, std::move(check), cleanUp});
     };
-    for (const QStringList& extra : {QStringList{}, QStringList{QStringLiteral("--jobs"), QStringLiteral("4")}})
+    for (const QStringList& extra : cliVariants(compare))
         side((QStringList{QStringLiteral("ferrowind-cli")} + extra).join(QLatin1Char(' ')),
              [this, table, folder, extra](const QString& port) {
                  return QStringList{QStringLiteral(FERROWIND_CLI), QStringLiteral("download"),
@@ -323,26 +356,32 @@ Workload NetworkBench::download(const QString& table, qint64 count, qint64 size)
                         extra + cli(port) + QStringList{table, QStringLiteral("v"), folder};
              },
              everyRow);
-    side(
-        QStringLiteral("C floor"),
-        [table, folder](const QString& port) {
-            return floorCommand(port) + QStringList{tool(QStringLiteral("floor_download")), Database, table, folder};
-        },
-        everyRow);
-    side(
-        QStringLiteral("mariadb --quick"),
-        [this, table, folder](const QString& port) {
-            return QStringList{tool(QStringLiteral("split_rows")), folder, QStringLiteral("mariadb"),
-                               QStringLiteral("--no-defaults")} +
-                   login(port, QStringLiteral("-P")) +
-                   QStringList{QStringLiteral("--quick"),
-                               QStringLiteral("--batch"),
-                               QStringLiteral("--skip-column-names"),
-                               QStringLiteral("--max-allowed-packet=1G"),
-                               QStringLiteral("-e"),
-                               QStringLiteral("SELECT v FROM %1.%2").arg(Database, table)};
-        },
-        everyRow);
+    if (compare == Compare::Sides)
+        side(
+            QStringLiteral("C floor"),
+            [table, folder](const QString& port) {
+                return floorCommand(port) +
+                       QStringList{tool(QStringLiteral("floor_download")), Database, table, folder};
+            },
+            everyRow);
+    const QList<QStringList> clientVariants =
+        compare == Compare::Sides ? QList<QStringList>{{}} : QList<QStringList>{{}, {QStringLiteral("--compress")}};
+    for (const QStringList& extra : clientVariants)
+        side((QStringList{QStringLiteral("mariadb --quick")} + extra).join(QLatin1Char(' ')),
+             [this, table, folder, extra](const QString& port) {
+                 return QStringList{tool(QStringLiteral("split_rows")), folder, QStringLiteral("mariadb"),
+                                    QStringLiteral("--no-defaults")} +
+                        login(port, QStringLiteral("-P")) + extra +
+                        QStringList{QStringLiteral("--quick"),
+                                    QStringLiteral("--batch"),
+                                    QStringLiteral("--skip-column-names"),
+                                    QStringLiteral("--max-allowed-packet=1G"),
+                                    QStringLiteral("-e"),
+                                    QStringLiteral("SELECT v FROM %1.%2").arg(Database, table)};
+             },
+             everyRow);
+    if (compare == Compare::Compression)
+        return w;
     for (const int threads : {1, 4})
         side(
             QStringLiteral("mydumper -t %1").arg(threads),
@@ -416,7 +455,7 @@ int main(int argc, char* argv[])
     QList<int> delays{5, 25};
     int rounds = 1;
     int limit = 120;
-    QString only; // upload or download: that kind of workload only
+    QString only; // upload, download or compression: that kind of workload only
     QString outRoot = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QString();
     bool usage = args.value(0) != QLatin1String("network");
     for (qsizetype i = 1; i < args.size() && !usage; ++i) {
@@ -430,7 +469,8 @@ int main(int argc, char* argv[])
         else if (args[i] == QLatin1String("--out") && !value.isEmpty())
             outRoot = value;
         else if (args[i] == QLatin1String("--only") &&
-                 (value == QLatin1String("upload") || value == QLatin1String("download")))
+                 (value == QLatin1String("upload") || value == QLatin1String("download") ||
+                  value == QLatin1String("compression")))
             only = value;
         else
             usage = true;
@@ -441,7 +481,7 @@ int main(int argc, char* argv[])
     if (usage || files.isEmpty() || env("FERROWIND_TEST_PORT").isEmpty() ||
         (shaper != QLatin1String("netem") && shaper != QLatin1String("relay"))) {
         print(QStringLiteral("usage: scripts/bench network [--delay MS] [--rounds N] [--limit SECONDS] [--out FOLDER] "
-                             "[--only upload|download]"));
+                             "[--only upload|download|compression]"));
         return 2;
     }
     try {
@@ -453,12 +493,19 @@ int main(int argc, char* argv[])
         NetworkBench bench(work, out.path(), rounds, limit);
         print(QStringLiteral("Preparing the tables and files..."));
         QList<Workload> workloads;
-        if (only != QLatin1String("download"))
+        const auto wanted = [&only](const char* kind) { return only.isEmpty() || only == QLatin1String(kind); };
+        if (wanted("upload"))
             workloads << bench.upload(QStringLiteral("u_4k"), 1000, 4 * KiB)
                       << bench.upload(QStringLiteral("u_1m"), 200, MiB);
-        if (only != QLatin1String("upload"))
+        if (wanted("download"))
             workloads << bench.download(QStringLiteral("d_4k"), 20000, 4 * KiB)
                       << bench.download(QStringLiteral("d_1m"), 200, MiB);
+        if (wanted("compression"))
+            for (const bool random : {false, true})
+                workloads << bench.upload(random ? QStringLiteral("cu_random") : QStringLiteral("cu_pattern"), 200, MiB,
+                                          Compare::Compression, random)
+                          << bench.download(random ? QStringLiteral("cd_random") : QStringLiteral("cd_pattern"), 200,
+                                            MiB, Compare::Compression, random);
         for (const int delay : delays) {
             print(QStringLiteral("\n## One-way delay %1 ms").arg(delay));
             Shaper link(shaper == QLatin1String("netem"), delay, env("FERROWIND_TEST_PORT"));
