@@ -55,7 +55,8 @@ protected:
     {
         makeFiles(
             folder, 2000, [](int i) { return 1000 + i % 7000; }, QStringLiteral("f"));
-        sql("CREATE TRIGGER slow BEFORE INSERT ON t FOR EACH ROW SET @pause = SLEEP(0.003 * (CONNECTION_ID() % 4 + 1))");
+        sql("CREATE TRIGGER slow BEFORE INSERT ON t FOR EACH ROW "
+            "SET @pause = SLEEP(0.003 * (CONNECTION_ID() % 4 + 1))");
         QProcess process;
         process.setProcessEnvironment(environment());
         process.start(QStringLiteral(FERROWIND_CLI), QStringList{"upload", "t", "data", folder, "--name-to", "name",
