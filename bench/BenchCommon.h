@@ -1,7 +1,10 @@
 #pragma once
 
-// What both benchmark programs share: printing, where their helpers are, and the files an upload
-// stores.
+// What both benchmark programs share: printing, where their helpers are, one number asked of the
+// server, and the files an upload stores.
+
+#include "db/Connection.h"
+#include "db/RecordSet.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,6 +42,24 @@ inline QString env(const char* name)
 inline QString sizeText(qint64 bytes)
 {
     return bytes >= MiB ? QStringLiteral("%1 MiB").arg(bytes / MiB) : QStringLiteral("%1 KiB").arg(bytes / KiB);
+}
+
+// The first column of the first row of a statement's result, as a number; 0 when there is none.
+inline qint64 scalar(Connection& db, const QString& sql)
+{
+    RecordSet records = db.execute(sql);
+    return records.eof() ? 0 : records.field(0).value().toLongLong();
+}
+
+// The mariadb client's options that stream a table's values one row a line, as split_rows reads them.
+inline QStringList quickSelect(const QString& database, const QString& table)
+{
+    return {QStringLiteral("--quick"),
+            QStringLiteral("--batch"),
+            QStringLiteral("--skip-column-names"),
+            QStringLiteral("--max-allowed-packet=1G"),
+            QStringLiteral("-e"),
+            QStringLiteral("SELECT v FROM %1.%2").arg(database, table)};
 }
 
 inline QString countText(qint64 count)

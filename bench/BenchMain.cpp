@@ -76,7 +76,6 @@ public:
 private:
     QList<Outcome> run(const Workload& w, int rounds);
     double report(const Workload& w, const QList<Outcome>& outcomes); // Ferrowind's median time
-    qint64 scalar(const QString& sql);
     QStringList clientArguments() const;
     QStringList cliLogin() const;
     Side downloadSide(const QString& name, const QString& table, qint64 count, qint64 size);
@@ -94,12 +93,6 @@ private:
     Connection m_db;
     QStringList m_summary;
 };
-
-qint64 Bench::scalar(const QString& sql)
-{
-    RecordSet records = m_db.execute(sql);
-    return records.eof() ? 0 : records.field(0).value().toLongLong();
-}
 
 // A side named "NAME@before" runs the program of the earlier build.
 QString Bench::program(const QString& side) const
@@ -279,13 +272,7 @@ Side Bench::downloadSide(const QString& name, const QString& table, qint64 count
         command = {tool(QStringLiteral("floor_download")), Database, table};
     } else {
         command = QStringList{tool(QStringLiteral("split_rows")), QString(), QStringLiteral("mariadb")} +
-                  clientArguments() +
-                  QStringList{QStringLiteral("--quick"),
-                              QStringLiteral("--batch"),
-                              QStringLiteral("--skip-column-names"),
-                              QStringLiteral("--max-allowed-packet=1G"),
-                              QStringLiteral("-e"),
-                              QStringLiteral("SELECT v FROM %1.%2").arg(Database, table)};
+                  clientArguments() + quickSelect(Database, table);
     }
     side.everyRound = name != QLatin1String("mariadb");
     side.start = [this, folder, runs, name, table, command] {
@@ -318,7 +305,7 @@ double Bench::download(const QString& table, qint64 count, qint64 size, bool wit
 {
     m_db.execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (id INT AUTO_INCREMENT PRIMARY KEY, v LONGBLOB)").arg(table));
-    if (scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)) != count) {
+    if (scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)) != count) {
         m_db.execute(QStringLiteral("TRUNCATE TABLE %1").arg(table));
         m_db.execute(QStringLiteral("INSERT INTO %1 (v) SELECT REPEAT(CHAR(seq MOD 251), %2) FROM seq_1_to_%3")
                          .arg(table)
@@ -375,9 +362,9 @@ Side Bench::uploadSide(const QString& name, const QString& table, qint64 base, q
         return command;
     };
     side.check = [this, table, base, count, size] {
-        const qint64 rows = scalar(QStringLiteral("SELECT COUNT(v) FROM %1 WHERE id > %2").arg(table).arg(base));
-        const qint64 bytes =
-            scalar(QStringLiteral("SELECT COALESCE(SUM(LENGTH(v)), 0) FROM %1 WHERE id > %2").arg(table).arg(base));
+        const qint64 rows = scalar(m_db, QStringLiteral("SELECT COUNT(v) FROM %1 WHERE id > %2").arg(table).arg(base));
+        const qint64 bytes = scalar(
+            m_db, QStringLiteral("SELECT COALESCE(SUM(LENGTH(v)), 0) FROM %1 WHERE id > %2").arg(table).arg(base));
         if (rows != count || bytes != count * size)
             return QStringLiteral("%1 rows, %2 bytes stored").arg(rows).arg(bytes);
         return QString();
@@ -418,7 +405,7 @@ void Bench::uploadIntoFullTable(qint64 count, qint64 size)
             QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (id INT AUTO_INCREMENT PRIMARY KEY, v LONGBLOB)").arg(table));
         writeText(m_work + QStringLiteral("/%1.list").arg(table), paths.join(QLatin1Char('\n')));
     }
-    if (scalar(QStringLiteral("SELECT COUNT(*) FROM u_full")) < 100000) {
+    if (scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM u_full")) < 100000) {
         m_db.execute(QStringLiteral("TRUNCATE TABLE u_full"));
         m_db.execute(QStringLiteral("INSERT INTO u_full (v) SELECT REPEAT('x', 1024) FROM seq_1_to_100000"));
     }

@@ -140,7 +140,6 @@ public:
     void run(const Workload& w, int delayMs, const QString& port);
 
 private:
-    qint64 scalar(const QString& sql);
     void endOtherSessions();
     QStringList login(const QString& port, const QString& portOption) const;
     QStringList cli(const QString& port) const;
@@ -152,12 +151,6 @@ private:
     int m_limit;
     Connection m_db;
 };
-
-qint64 NetworkBench::scalar(const QString& sql)
-{
-    RecordSet records = m_db.execute(sql);
-    return records.eof() ? 0 : records.field(0).value().toLongLong();
-}
 
 // A side stopped at the time limit may leave its statement running in the server: it ends here,
 // before the next side's starting state is made.
@@ -268,8 +261,8 @@ Workload NetworkBench::upload(const QString& table, qint64 count, qint64 size, C
         ::sync();
     };
     const auto check = [this, table, count, size] {
-        const qint64 rows = scalar(QStringLiteral("SELECT COUNT(v) FROM %1").arg(table));
-        const qint64 bytes = scalar(QStringLiteral("SELECT COALESCE(SUM(LENGTH(v)), 0) FROM %1").arg(table));
+        const qint64 rows = scalar(m_db, QStringLiteral("SELECT COUNT(v) FROM %1").arg(table));
+        const qint64 bytes = scalar(m_db, QStringLiteral("SELECT COALESCE(SUM(LENGTH(v)), 0) FROM %1").arg(table));
         return rows == count && bytes == count * size ? QString()
                                                       : QStringLiteral("%1 rows, %2 bytes stored").arg(rows).arg(bytes);
     };
@@ -309,7 +302,7 @@ Workload NetworkBench::download(const QString& table, qint64 count, qint64 size,
 {
     m_db.execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (id INT AUTO_INCREMENT PRIMARY KEY, v LONGBLOB)").arg(table));
-    if (scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)) != count) {
+    if (scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)) != count) {
         m_db.execute(QStringLiteral("TRUNCATE TABLE %1").arg(table));
         if (random) { // from files of random bytes, stored by the floor
             const QString list = m_work + QStringLiteral("/%1.list").arg(table);
@@ -371,13 +364,7 @@ Workload NetworkBench::download(const QString& table, qint64 count, qint64 size,
              [this, table, folder, extra](const QString& port) {
                  return QStringList{tool(QStringLiteral("split_rows")), folder, QStringLiteral("mariadb"),
                                     QStringLiteral("--no-defaults")} +
-                        login(port, QStringLiteral("-P")) + extra +
-                        QStringList{QStringLiteral("--quick"),
-                                    QStringLiteral("--batch"),
-                                    QStringLiteral("--skip-column-names"),
-                                    QStringLiteral("--max-allowed-packet=1G"),
-                                    QStringLiteral("-e"),
-                                    QStringLiteral("SELECT v FROM %1.%2").arg(Database, table)};
+                        login(port, QStringLiteral("-P")) + extra + quickSelect(Database, table);
              },
              everyRow);
     if (compare == Compare::Compression)
@@ -428,7 +415,7 @@ void NetworkBench::run(const Workload& w, int delayMs, const QString& port)
                 shown = QStringLiteral("| %1 | over %2 s | over %3 |")
                             .arg(side.name)
                             .arg(m_limit)
-                            .arg(m_limit / floor, 0, 'f', 0);
+                            .arg(m_limit / floor, 0, 'f', m_limit / floor < 10 ? 2 : 0);
             else if (const QString problem =
                          sample.status != 0 ? QStringLiteral("exit status %1").arg(sample.status) : side.check();
                      !problem.isEmpty())
