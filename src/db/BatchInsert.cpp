@@ -33,6 +33,9 @@ BatchInsert::BatchInsert(Connection& connection, const QString& table, const QSt
 
 void BatchInsert::start(QByteArrayList others)
 {
+    if (m_piecesSent && mysql_stmt_reset(m_statement.get()))
+        throw statementError(m_statement.get(), m_connection.handle());
+    m_piecesSent = false;
     m_others = std::move(others);
     // An empty value unless long data arrives: an empty buffer, not a missing one, which would be NULL.
     static char nothing = 0;
@@ -55,6 +58,7 @@ void BatchInsert::start(QByteArrayList others)
 
 void BatchInsert::sendPiece(int row, const char* data, qint64 size)
 {
+    m_piecesSent = true;
     if (mysql_stmt_send_long_data(m_statement.get(), unsigned(row * m_columns), data, static_cast<unsigned long>(size)))
         throw statementError(m_statement.get(), m_connection.handle());
 }
@@ -62,7 +66,9 @@ void BatchInsert::sendPiece(int row, const char* data, qint64 size)
 QList<qint64> BatchInsert::execute()
 {
     MYSQL_STMT* statement = m_statement.get();
-    if (mysql_stmt_execute(statement))
+    const int failed = mysql_stmt_execute(statement);
+    m_piecesSent = failed != 0; // a failed execute may leave the pieces with the server
+    if (failed)
         throw StoreStatementFailed(statementError(statement, m_connection.handle()));
     QList<qint64> keys;
     if (mysql_stmt_field_count(statement) > 0) {
@@ -85,11 +91,6 @@ QList<qint64> BatchInsert::execute()
         throw DbError(QStringLiteral("The server changed the value as it stored it: ") +
                       serverWarnings(m_connection.handle()));
     return keys;
-}
-
-void BatchInsert::reset()
-{
-    mysql_stmt_reset(m_statement.get());
 }
 
 bool HasInsertReturning(Connection& connection)

@@ -25,6 +25,7 @@ public:
     int rows() const { return m_rows; }
 
     // Starts a batch: every row's other columns, row after row (rows() times the columns given).
+    // Whatever an earlier batch sent and never executed is dropped first. Throws DbError.
     void start(QByteArrayList others);
     // Adds bytes to the value of a row; a row's pieces go in order, before the next row's.
     void sendPiece(int row, const char* data, qint64 size);
@@ -32,8 +33,6 @@ public:
     // server means a value not stored as sent: a failure (the statement's rows stay until the
     // transaction they are in ends). Throws StoreStatementFailed when the statement fails.
     QList<qint64> execute();
-    // Drops what was sent for a batch that is not executed.
-    void reset();
 
 private:
     Connection& m_connection;
@@ -41,6 +40,8 @@ private:
     int m_rows;
     int m_columns;
     QByteArrayList m_others;
+    // Pieces went to the server since the last execute: the server adds further pieces to them.
+    bool m_piecesSent = false;
 };
 
 // Whether the server takes "INSERT ... RETURNING" (MariaDB 10.5 and later).

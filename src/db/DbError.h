@@ -13,6 +13,9 @@ public:
 
     QString message() const { return QString::fromStdString(what()); }
     unsigned number() const { return m_number; }
+    // The session is gone and nothing more can be done on it: the client library lost it (2006,
+    // 2013), or the server hung up after a packet over its limit (1153).
+    bool sessionLost() const { return m_number == 2006 || m_number == 2013 || m_number == 1153; }
 
 private:
     unsigned m_number;

@@ -27,8 +27,9 @@ constexpr qint64 LargestBudget = 16 * 1024 * 1024;
 // A thousand small files in one statement: over a distant link the round trips of each batch,
 // not the bytes, are what small files cost.
 constexpr int MostRows = 1024;
-constexpr int MostParameters = 65535; // what a prepared statement can have
-constexpr size_t MostShapes = 16;     // batch statements kept prepared a session
+constexpr int MostParameters = 65535;    // what a prepared statement can have
+constexpr size_t MostShapes = 16;        // batch statements kept prepared a session
+constexpr qint64 ParameterOverhead = 16; // a parameter's type and length in the packet that runs the statement
 
 const QString MayBeStored =
     QStringLiteral("stopped while the server was storing the row: it may have been stored all the same");
@@ -55,6 +56,21 @@ private:
     UploadShared& m_run;
     qint64 m_added = 0;
 };
+
+// A row stored whose hash the server could not be asked for (a stop cuts the session off, too).
+QString unverifiedReason(const DbError& error)
+{
+    return QStringLiteral("stored, but could not be verified (the row stays): ") + error.message();
+}
+
+// Why a row failed; one whose session was lost while the server made it lasting may be stored.
+QString lostReason(const DbError& error, bool wasStoring)
+{
+    if (wasStoring && error.sessionLost())
+        return error.message() + QStringLiteral(": the session was lost while the server was storing the row, which "
+                                                "may have been stored all the same");
+    return error.message();
+}
 
 QByteArray fileHash(const QString& path)
 {
@@ -86,6 +102,9 @@ void UploadSession::prepare()
     m_budget = std::clamp(facts.packetLimit / 2, SmallestBudget, LargestBudget);
     const int columns = int(options.values.size()) + (options.nameColumn.isEmpty() ? 1 : 2);
     m_rowLimit = int(std::min<qsizetype>({MostRows, MostParameters / columns, m_run.share()}));
+    m_rowValueBytes = columns * ParameterOverhead;
+    for (const ColumnValue& value : options.values)
+        m_rowValueBytes += value.value.size();
     if (const auto statements = m_connection.statements().lock())
         m_piece = statements->longDataPiece();
     m_piece = std::max<qint64>(m_piece, 1024);
@@ -117,7 +136,8 @@ void UploadSession::run()
             continue;
         }
         const qint64 bytes = QFileInfo(item.path).size();
-        if (!m_batches || bytes > smallFileLimit()) {
+        const qint64 cost = rowCost(item, bytes);
+        if (!m_batches || cost > smallFileLimit()) {
             flush(); // the files before it go first
             if (!m_stopped && !storeAlone(item))
                 return;
@@ -127,10 +147,10 @@ void UploadSession::run()
             note({item, 0, Pending::Skipped});
             continue;
         }
-        if (m_batchBytes + bytes > m_budget)
+        if (m_batchBytes + cost > m_budget)
             flush();
         m_batch.append({item, bytes});
-        m_batchBytes += bytes;
+        m_batchBytes += cost;
         ++m_batchRows;
     }
     if (!m_stopped)
@@ -200,7 +220,7 @@ void UploadSession::flush()
         return;
     } catch (const FileError&) {
         // Told below, for the file it concerns.
-    } catch (const DbError&) {
+    } catch (const DbError& error) {
         const bool wasStoring = m_storing.exchange(false);
         if (m_run.shouldStop()) { // the stop cut the session off
             m_stopped = true;
@@ -209,6 +229,16 @@ void UploadSession::flush()
                 for (const Pending& file : std::as_const(files))
                     m_run.failed(file.item.path, MayBeStored);
             return;
+        }
+        if (error.sessionLost()) { // no file of the batch could be stored alone either
+            m_stopped = true;
+            for (const Pending& entry : std::as_const(entries)) {
+                if (entry.what != Pending::Store)
+                    tell(entry);
+                else
+                    m_run.failed(entry.item.path, lostReason(error, wasStoring));
+            }
+            throw;
         }
     }
     if (tried)
@@ -266,10 +296,18 @@ UploadSession::Stored UploadSession::storeBatch(const QList<Pending>& files)
                 rows.hashes.insert(hashes.field(0).value().toLongLong(),
                                    hashes.field(1).isNull() ? QByteArray() : hashes.field(1).value().toLower());
         } catch (const DbError& error) {
-            rows.unverified = error.message(); // the rows are stored: they are not tried again
+            rows.unverified = unverifiedReason(error); // the rows are stored: they are not tried again
         }
     }
     return rows;
+}
+
+// The file goes as long data, in packets of its own, but the other values of every row of a batch
+// go in the one packet that runs it: they count too, so that it stays below the packet limit.
+qint64 UploadSession::rowCost(const UploadItem& item, qint64 bytes) const
+{
+    const qint64 name = m_run.options.nameColumn.isEmpty() ? 0 : item.name.toUtf8().size();
+    return bytes + m_rowValueBytes + name;
 }
 
 bool UploadSession::storeAlone(const UploadItem& item)
@@ -322,7 +360,7 @@ bool UploadSession::storeAlone(const UploadItem& item)
                     Statements::insertedHash(SqlName(options.table), SqlName(options.field), SqlName(m_key)));
                 hash = row.eof() || row.field(0).isNull() ? QByteArray() : row.field(0).value().toLower();
             } catch (const DbError& error) {
-                unverified = error.message(); // the row is stored: it is not tried again
+                unverified = unverifiedReason(error); // the row is stored: it is not tried again
             }
         }
         reportStored(item.path, bytes, key, hash, unverified);
@@ -352,8 +390,8 @@ bool UploadSession::storeAlone(const UploadItem& item)
             return false;
         }
         rollback();
-        m_run.failed(item.path, error.message());
-        if (!m_connection.isOpen())
+        m_run.failed(item.path, lostReason(error, wasStoring));
+        if (!m_connection.isOpen() || error.sessionLost())
             throw;
     }
     return true;

@@ -21,7 +21,7 @@ class UploadShared;
 // that takes transactions (so that a batch is stored whole or not at all) and, when the table has
 // an AUTO_INCREMENT key, a server that tells each new row's key (INSERT ... RETURNING); otherwise
 // every file goes alone. A failed batch is tried again file by file, so that the failure lands
-// on the file that caused it.
+// on the file that caused it; when the session itself is lost, its files fail and the run ends.
 class UploadSession {
 public:
     UploadSession(Connection& connection, UploadShared& run, const QString& key);
@@ -44,7 +44,7 @@ public:
     // True when it was cut.
     bool cutOff(bool force);
 
-    // Files of at most this many bytes may share a statement.
+    // Files costing at most this many bytes may share a statement.
     qint64 smallFileLimit() const { return m_budget / 4; }
 
 private:
@@ -78,6 +78,8 @@ private:
     QString nameStoredReason() const;
     void markStoredNames(QList<Pending>& entries);
     BatchInsert& shape(int rows);
+    // What a file takes of a batch's byte budget.
+    qint64 rowCost(const UploadItem& item, qint64 bytes) const;
 
     Connection& m_connection;
     UploadShared& m_run;
@@ -88,6 +90,7 @@ private:
     qint64 m_budget = 0;
     qint64 m_piece = 0;
     int m_rowLimit = 1;
+    qint64 m_rowValueBytes = 0; // what each row's values other than the file and its name take
     QList<Pending> m_batch;
     qint64 m_batchBytes = 0;
     int m_batchRows = 0;

@@ -73,6 +73,17 @@ protected:
         return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
     }
 
+    // The server's packet limit at 1 MiB for new sessions, the test server's again afterwards: a
+    // session's batches then hold at most 512 KiB, each file at most 128 KiB.
+    struct SmallPackets {
+        explicit SmallPackets(ScratchDatabase& db) : db(db)
+        {
+            db.exec(QStringLiteral("SET GLOBAL max_allowed_packet = 1048576"));
+        }
+        ~SmallPackets() { db.exec(QStringLiteral("SET GLOBAL max_allowed_packet = 1073741824")); }
+        ScratchDatabase& db;
+    };
+
     QMap<QString, QString> m_files;
 };
 
@@ -142,6 +153,56 @@ TEST_F(CliBatchTest, AFileThatFailsInABatchFailsAlone)
             rows.remove(c.badName); // the row that was there stays
         EXPECT_EQ(rows, m_files) << c.what;
     }
+}
+
+// The values beside the file ride in the statement that runs a batch: with 60 KB of them a row, a
+// hundred files of 1 KB go in several batches, each below the server's packet limit.
+TEST_F(CliBatchTest, TheOtherValuesOfEachRowCountTowardsABatchsSize)
+{
+    const SmallPackets small(*db);
+    sql("CREATE TABLE t (id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(100), note MEDIUMTEXT, data BLOB)");
+    QTemporaryDir folder;
+    makeFiles(
+        folder.path(), 100, [](int) { return 1000; }, QStringLiteral("f"));
+    const QString note(60000, QLatin1Char('n'));
+
+    const Outcome outcome =
+        run({"upload", "t", "data", folder.path(), "--name-to", "name", "--set", "note=" + note, "--json"});
+
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err.constData();
+    EXPECT_EQ(stored(), m_files);
+    EXPECT_EQ(column("SELECT COUNT(*) FROM t WHERE note = REPEAT('n', 60000)").value(0), "100");
+}
+
+// A batch that fails part-way through its files, here on a file that reads shorter than its size,
+// leaves nothing of what it sent to the next batch of as many files: that one is stored exact.
+TEST_F(CliBatchTest, ABatchAfterOneThatFailedPartWayIsStoredExact)
+{
+    const QString shorter = QStringLiteral("/sys/devices/system/cpu/online"); // 4,096 bytes said, a few read
+    if (QFileInfo(shorter).size() != 4096)
+        GTEST_SKIP() << "no system file that reads shorter than its size";
+    const SmallPackets small(*db);
+    sql("CREATE TABLE t (id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(100), data MEDIUMBLOB) ENGINE=InnoDB");
+    QTemporaryDir folder;
+    // Four files of nearly a quarter of a batch each, with the short one among the first four and a
+    // small one after the last: two batches of five.
+    makeFiles(
+        folder.path(), 8, [](int) { return 128 * 1024 - 2048; }, QStringLiteral("f"));
+    makeFiles(
+        folder.path(), 1, [](int) { return 100; }, QStringLiteral("tiny"));
+    QStringList paths;
+    for (const QString& name : m_files.keys())
+        paths.append(folder.filePath(name));
+    paths.insert(3, shorter);
+
+    const Outcome outcome =
+        run(QStringList{"upload", "t", "data"} + paths + QStringList{"--name-to", "name", "--json"});
+
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.err.constData();
+    const QJsonArray failed = outcome.json()["failed"].toArray();
+    ASSERT_EQ(failed.size(), 1) << outcome.out.constData();
+    EXPECT_EQ(failed[0]["item"].toString(), shorter);
+    EXPECT_EQ(stored(), m_files);
 }
 
 // Stopped with four sessions at work, the upload leaves whole rows only, each of them counted in
