@@ -170,16 +170,23 @@ void Connection::close()
     m_connectionString.clear();
 }
 
-void Connection::refuseTruncation(const char* alsoSet)
+void Connection::prepareForStoring(const char* alsoSet)
 {
+    QByteArrayList settings;
     // Added to the session's own mode, so that nothing else of it changes.
-    QByteArray sql = m_strict ? QByteArray()
-                              : QByteArray("SET SESSION sql_mode = IF(@@sql_mode = '', "
-                                           "'STRICT_ALL_TABLES', CONCAT(@@sql_mode, ',STRICT_ALL_TABLES'))");
+    if (!m_strict)
+        settings.append(
+            "sql_mode = IF(@@sql_mode = '', 'STRICT_ALL_TABLES', CONCAT(@@sql_mode, ',STRICT_ALL_TABLES'))");
+    // The status the server gave with its last answer tells whether autocommit is on: no round trip.
+    unsigned int status = SERVER_STATUS_AUTOCOMMIT;
+    mariadb_get_infov(handle(), MARIADB_CONNECTION_SERVER_STATUS, &status);
     if (alsoSet)
-        sql += (sql.isEmpty() ? "SET SESSION " : ", ") + QByteArray(alsoSet);
-    if (sql.isEmpty())
+        settings.append(alsoSet);
+    else if (!(status & SERVER_STATUS_AUTOCOMMIT))
+        settings.append("autocommit = 1");
+    if (settings.isEmpty())
         return;
+    const QByteArray sql = "SET SESSION " + settings.join(", ");
     if (mysql_query(handle(), sql.constData()))
         throw DbError(QString::fromUtf8(mysql_error(m_mysql.get())), mysql_errno(m_mysql.get()));
     m_strict = true;

@@ -60,10 +60,13 @@ public:
     // Runs a statement and returns its rows, read one at a time as the caller moves on.
     RecordSet execute(const QString& statement);
 
-    // Makes the server refuse, for the rest of this session, any value it would otherwise cut
-    // short or convert: a strict SQL mode. Runs its statement once per session. alsoSet: more of
-    // the session's variables set by the same statement ("autocommit = 0"), saving a round trip.
-    void refuseTruncation(const char* alsoSet = nullptr);
+    // Readies the session to store rows. The server refuses, for the rest of the session, any
+    // value it would otherwise cut short or convert (a strict SQL mode), and each statement is
+    // committed by itself even where the server's settings start sessions with autocommit off,
+    // whose rows would otherwise be dropped at logout. alsoSet: more of the session's variables
+    // set by the same statement ("autocommit = 0": the caller commits), saving a round trip. Sets
+    // nothing when nothing needs it.
+    void prepareForStoring(const char* alsoSet = nullptr);
 
     // Cuts the session off at once without reading what the server is still sending, so that a
     // failure in the middle of a large result is reported at once: every later call on the

@@ -64,7 +64,7 @@ StoreResult StoreFileAsBlob(Connection& connection, const QString& table, const 
     records.setCursorType(RecordSet::OpenKeyset);
     records.setLockType(RecordSet::LockOptimistic);
     records.open(Statements::selectValues(SqlName(table), SqlName(field)), connection);
-    connection.refuseTruncation();
+    connection.prepareForStoring();
 
     FileReader file(path);
     const qint64 length = file.size();

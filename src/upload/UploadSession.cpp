@@ -109,7 +109,7 @@ void UploadSession::prepare()
         m_piece = statements->longDataPiece();
     m_piece = std::max<qint64>(m_piece, 1024);
     // A row is lasting only once committed, so that a stop or a failure leaves nothing half done.
-    m_connection.refuseTruncation(m_transactions ? "autocommit = 0" : nullptr);
+    m_connection.prepareForStoring(m_transactions ? "autocommit = 0" : nullptr);
 }
 
 void UploadSession::run()

@@ -3,6 +3,7 @@
 #include "TestServer.h"
 #include "base/FileError.h"
 #include "base/TransferObserver.h"
+#include "db/ConnectionString.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -62,6 +63,28 @@ TEST_F(BlobImportTest, AFileThatChangesWhileItGoesInIsNotStored)
         EXPECT_TRUE(progress.changed());
         EXPECT_EQ(db->value(QStringLiteral("SELECT COUNT(*) FROM pics")), QByteArray("0"));
     }
+}
+
+// Where the server starts each session with autocommit off, a row never committed would be
+// dropped at logout: the session that stores it commits it all the same.
+TEST_F(BlobImportTest, ARowStaysWhereSessionsStartWithAutocommitOff)
+{
+    db->exec(QStringLiteral("CREATE TABLE pics (photo LONGBLOB) ENGINE=InnoDB"));
+    db->exec(QStringLiteral("SET GLOBAL autocommit = 0"));
+    struct Restore {
+        ScratchDatabase& db;
+        ~Restore() { db.exec(QStringLiteral("SET GLOBAL autocommit = 1")); }
+    } restore{*db};
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("picture.jpg"));
+    writeFile(path, "picture");
+    {
+        Connection session;
+        session.open(BuildConnectionString(db->login()));
+        TransferObserver quiet;
+        StoreFileAsBlob(session, QStringLiteral("pics"), QStringLiteral("photo"), path, quiet);
+    }
+    EXPECT_EQ(db->value(QStringLiteral("SELECT photo FROM pics")), QByteArray("picture"));
 }
 
 } // namespace
